@@ -1,0 +1,7 @@
+#pragma once
+
+namespace vornlisk {
+
+void show_information_pages();
+
+}  // namespace vornlisk

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/screen_mode.h"
+#include "platform/sprite_buffer.h"
+
+// The screen services: the only way the game draws. Every operation acts on
+// the installed machine's display and stops the program with "Illegal
+// function call" where the VGA would refuse it.
+namespace vornlisk {
+
+void set_screen_mode(ScreenMode mode);
+void clear_screen();
+void set_cursor(int row, int column);
+void set_text_colour(int colour);
+void print_text(std::string_view text);
+void print_text_inline(std::string_view text);
+void print_number_inline(int value);
+void tab_to(int column);
+void draw_line(int x1, int y1, int x2, int y2, int colour);
+void draw_box(int x1, int y1, int x2, int y2, int colour);
+void draw_box(int x1, int y1, int x2, int y2);  // in the text colour
+void fill_box(int x1, int y1, int x2, int y2, int colour);
+int read_pixel(int x, int y);
+void write_display_byte(std::int32_t offset, std::uint8_t value);
+void capture_sprite(int x1, int y1, int x2, int y2, SpriteBuffer& buffer);
+void put_sprite(int x, int y, const SpriteBuffer& buffer);
+
+// Colour registers behind port_out: 0x3C7 (read index), 0x3C8 (write
+// index), 0x3C9 (data).
+void colour_register_out(std::uint16_t port, std::uint8_t value);
+
+}  // namespace vornlisk

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vornlisk {
+
+// The files on drive A:, kept in a host folder. "A:\NAME" is matched without
+// regard to case, as on DOS. File number 1 is the only file the game opens;
+// reads are buffered.
+class DriveA {
+public:
+    explicit DriveA(std::filesystem::path root = {}) : root_(std::move(root)) {}
+    ~DriveA();
+    DriveA(const DriveA&) = delete;
+    DriveA& operator=(const DriveA&) = delete;
+
+    const std::filesystem::path& root() const { return root_; }
+    void set_root(std::filesystem::path root) { root_ = std::move(root); }
+
+    // Errors stop the program through the run-time error report.
+    void open(std::string_view dos_path);
+    std::string read(int count);
+    std::int16_t read_word();
+    void close_all();
+    bool is_open() const { return file_ != nullptr; }
+
+private:
+    std::filesystem::path root_;
+    std::FILE* file_ = nullptr;
+    std::vector<std::uint8_t> buffer_;
+    std::size_t buffer_pos_ = 0;
+    bool at_end_ = false;
+};
+
+}  // namespace vornlisk

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vornlisk {
+
+// Opens the file as number 1 at position 0; a missing file is created empty.
+void open_binary(std::string_view path);
+// Exactly count bytes; bytes beyond the end of the file read as 0.
+std::string read_bytes(int count);
+std::int16_t read_word();
+void close_all_files();
+
+}  // namespace vornlisk

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace vornlisk {
+
+void play_intro_animation();
+
+}  // namespace vornlisk
