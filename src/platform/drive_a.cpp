@@ -1,0 +1,138 @@
+#include "platform/drive_a.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include "platform/program_ending.h"
+
+namespace vornlisk {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t read_chunk_bytes = 64 * 1024;
+// The longest string the game's strings can hold.
+constexpr int longest_read = 32767;
+
+bool same_letters(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::ranges::equal(a, b, {}, lower, lower);
+}
+
+// The NAME of "A:\NAME", or "Path not found" for anything that names another
+// drive or folder, or would leave the root.
+std::string_view file_name_of(std::string_view dos_path) {
+    if (dos_path.size() < 3 || !same_letters(dos_path.substr(0, 3), "a:\\")) run_time_error("Path not found");
+    const std::string_view name = dos_path.substr(3);
+    if (name.find_first_of("/\\") != std::string_view::npos || name == "." || name == "..")
+        run_time_error("Path not found");
+    const bool bad_character = std::ranges::any_of(name, [](char c) {
+        return static_cast<unsigned char>(c) < 32 ||
+               std::string_view("*?<>|\"").find(c) != std::string_view::npos;
+    });
+    if (bad_character) run_time_error("Bad file name");
+    return name;
+}
+
+// The root's entry whose name matches without regard to case; an exact match
+// wins over others. Empty when there is none.
+fs::path find_entry(const fs::path& root, std::string_view name) {
+    std::error_code error;
+    fs::directory_iterator entries(root, error);
+    if (error) run_time_error("Path/File access error");
+    fs::path found;
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+        const fs::path& entry = entries->path();
+        const std::string entry_name = entry.filename().string();
+        if (entry_name == name) return entry;
+        if (found.empty() && same_letters(entry_name, name)) found = entry;
+    }
+    if (error) run_time_error("Path/File access error");
+    return found;
+}
+
+bool refused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+std::FILE* open_existing(const fs::path& path, const fs::path& root) {
+    std::error_code error;
+    // A link in the drive's folder may not lead out of it.
+    const fs::path target = fs::canonical(path, error);
+    if (error || target.parent_path() != fs::canonical(root, error)) run_time_error("Path not found");
+    if (fs::is_directory(target, error)) run_time_error("Path/File access error");
+    if (std::FILE* file = std::fopen(path.c_str(), "r+b")) return file;
+    if (!refused(errno)) run_time_error("Device I/O error");
+    // A file that may not be written is opened for reading only.
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) return file;
+    run_time_error(refused(errno) ? "Path/File access error" : "Device I/O error");
+}
+
+std::FILE* create_empty(const fs::path& path) {
+    if (std::FILE* file = std::fopen(path.c_str(), "w+bx")) return file;
+    if (refused(errno)) run_time_error("Permission denied");
+    if (errno == ENAMETOOLONG) run_time_error("Bad file name");
+    run_time_error("Device I/O error");
+}
+
+}  // namespace
+
+DriveA::~DriveA() {
+    if (file_) std::fclose(file_);
+}
+
+void DriveA::open(std::string_view dos_path) {
+    if (file_) run_time_error("File already open");
+    const std::string_view name = file_name_of(dos_path);
+    if (root_.empty()) run_time_error("Disk not ready");
+    std::error_code error;
+    if (!fs::is_directory(root_, error)) run_time_error("Path not found");
+    if (name.empty()) run_time_error("Path/File access error");
+    const fs::path entry = find_entry(root_, name);
+    file_ = entry.empty() ? create_empty(root_ / fs::path(std::string(name))) : open_existing(entry, root_);
+    buffer_.clear();
+    buffer_pos_ = 0;
+    at_end_ = false;
+}
+
+std::string DriveA::read(int count) {
+    if (count < 0 || count > longest_read) run_time_error("Illegal function call");
+    if (!file_) run_time_error("Bad file number");
+    std::string bytes(static_cast<std::size_t>(count), '\0');
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        if (buffer_pos_ == buffer_.size()) {
+            if (at_end_) break;  // the rest stays zero
+            buffer_.resize(read_chunk_bytes);
+            const std::size_t got = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+            if (std::ferror(file_)) run_time_error("Device I/O error");
+            buffer_.resize(got);
+            buffer_pos_ = 0;
+            at_end_ = got < read_chunk_bytes;
+            continue;
+        }
+        const std::size_t take = std::min(bytes.size() - filled, buffer_.size() - buffer_pos_);
+        std::copy_n(buffer_.begin() + static_cast<std::ptrdiff_t>(buffer_pos_), take,
+                    bytes.begin() + static_cast<std::ptrdiff_t>(filled));
+        buffer_pos_ += take;
+        filled += take;
+    }
+    return bytes;
+}
+
+std::int16_t DriveA::read_word() {
+    const std::string bytes = read(2);
+    const auto low = static_cast<std::uint8_t>(bytes[0]);
+    const auto high = static_cast<std::uint8_t>(bytes[1]);
+    return static_cast<std::int16_t>(low | high << 8);
+}
+
+void DriveA::close_all() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    buffer_.clear();
+    buffer_pos_ = 0;
+    at_end_ = false;
+}
+
+}  // namespace vornlisk

@@ -1,0 +1,12 @@
+#include "platform/files.h"
+
+#include "platform/machine.h"
+
+namespace vornlisk {
+
+void open_binary(std::string_view path) { machine().drive_a.open(path); }
+std::string read_bytes(int count) { return machine().drive_a.read(count); }
+std::int16_t read_word() { return machine().drive_a.read_word(); }
+void close_all_files() { machine().drive_a.close_all(); }
+
+}  // namespace vornlisk
