@@ -1,0 +1,60 @@
+#include "flow/screen_cycle.h"
+
+#include "assets/sprite_set.h"
+#include "duel/mage.h"
+#include "flow/data_items.h"
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/program_ending.h"
+
+namespace vornlisk {
+
+namespace {
+
+// The values every pass of the cycle sets afresh; the duel sets the rest of
+// its state itself when it starts.
+void set_start_up_values() {
+    sprite_index = -1;
+    duellist_extent = 47;
+    spell_extent = 18;
+    kaldren.shot.active = 0;
+    bryx.shot.active = 0;
+    bryx.damage = 0;
+    bryx.magic_spent = 0;
+    kaldren.damage = 0;
+    kaldren.magic_spent = 0;
+}
+
+// Intro, title, menu boxes and tune, then the menu, which says where the
+// cycle goes on.
+CycleRestart run_title_and_menu() {
+    clear_screen();
+    // play_intro_animation();
+    clear_screen();
+    set_cursor(25, 1);
+    print_text("Vornlisk");
+    // draw_enlarged_title();
+    // draw_menu_boxes(1, 1);
+    // setup_fm_voices();
+    // play_title_tune();
+    // return run_main_menu();
+    wait_key_or_seconds(0);
+    end_program();
+}
+
+}  // namespace
+
+void run_screen_cycle() {
+    CycleRestart restart = CycleRestart::FromStart;
+    for (;;) {
+        // After the information pages the cycle starts at its second step.
+        if (restart == CycleRestart::FromStart) clear_screen();
+        set_start_up_values();
+        data_items.rewind();
+        // load_mouse_stub();
+        set_screen_mode(ScreenMode::Graphics640x350);
+        restart = run_title_and_menu();
+    }
+}
+
+}  // namespace vornlisk
