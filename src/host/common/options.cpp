@@ -1,0 +1,161 @@
+#include "host/common/options.h"
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "host/common/integer_text.h"
+
+namespace vornlisk {
+
+namespace {
+
+// Reads "HH:MM:SS" (one or two digits each) as seconds since midnight.
+std::optional<std::int64_t> parse_clock(std::string_view text) {
+    std::int64_t seconds = 0;
+    constexpr std::int64_t limits[] = {23, 59, 59};
+    for (int field = 0; field < 3; ++field) {
+        const std::size_t colon = field < 2 ? text.find(':') : text.size();
+        if (colon == std::string_view::npos || colon > 2) return std::nullopt;
+        const auto value = parse_integer_in_range(text.substr(0, colon), 0, limits[field]);
+        if (!value || text[0] == '-') return std::nullopt;
+        seconds = seconds * 60 + *value;
+        text.remove_prefix(colon < text.size() ? colon + 1 : colon);
+    }
+    return seconds;
+}
+
+struct OptionSpec {
+    std::string_view name;
+    std::string_view value_name;  // empty for a flag
+    std::string_view help;
+    // Stores the value; returns what is wrong with it, or an empty text.
+    std::function<std::string(Options&, std::string_view)> apply;
+};
+
+std::function<std::string(Options&, std::string_view)> flag(bool Options::*field) {
+    return [field](Options& options, std::string_view) {
+        options.*field = true;
+        return std::string();
+    };
+}
+
+std::function<std::string(Options&, std::string_view)> path(
+    std::optional<std::filesystem::path> Options::*field) {
+    return [field](Options& options, std::string_view value) {
+        options.*field = std::filesystem::path(value);
+        return std::string();
+    };
+}
+
+std::function<std::string(Options&, std::string_view)> integer(int Options::*field, std::int64_t min,
+                                                               std::int64_t max) {
+    return [field, min, max](Options& options, std::string_view value) {
+        const auto number = parse_integer_in_range(value, min, max);
+        if (!number)
+            return "needs a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
+                   ", not \"" + std::string(value) + "\"";
+        options.*field = static_cast<int>(*number);
+        return std::string();
+    };
+}
+
+const std::vector<OptionSpec>& option_specs() {
+    static const std::vector<OptionSpec> specs = {
+        {"--help", "", "show this list and exit", flag(&Options::help)},
+        {"--headless", "", "run without a window, driven by --script", flag(&Options::headless)},
+        {"--script", "FILE", "headless: the input script to play (see README)", path(&Options::script)},
+        {"--drive-a", "DIR", "the folder that stands for drive A: (default: the bundled sprites)",
+         [](Options& options, std::string_view value) {
+             if (value.empty()) return std::string("needs a folder");
+             options.drive_a = std::filesystem::path(value);
+             return std::string();
+         }},
+        {"--speed", "P", "machine speed in percent, 1 to 100000 (default 100)",
+         integer(&Options::speed_percent, 1, 100000)},
+        {"--clock", "HH:MM:SS", "time of day at start (default 12:00:00)",
+         [](Options& options, std::string_view value) {
+             const auto seconds = parse_clock(value);
+             if (!seconds) return "needs a time of day HH:MM:SS, not \"" + std::string(value) + "\"";
+             options.start_of_day_seconds = *seconds;
+             return std::string();
+         }},
+        {"--audio-out", "FILE.wav", "write all sound to a 16-bit PCM WAV file", path(&Options::audio_out)},
+        {"--no-mouse", "", "run without a mouse driver", flag(&Options::no_mouse)},
+        {"--scale", "N", "window: pixels per VGA pixel, 1 to 10 (default 2)",
+         integer(&Options::scale, 1, 10)},
+        {"--fullscreen", "", "window: start in full screen", flag(&Options::fullscreen)},
+        {"--integer-scaling", "", "window: scale by whole multiples only", flag(&Options::integer_scaling)},
+        {"--mute", "", "window: play no sound", flag(&Options::mute)},
+        {"--record", "FILE", "window: write the keys and mouse events as a script", path(&Options::record)},
+    };
+    return specs;
+}
+
+}  // namespace
+
+std::filesystem::path default_drive_a() { return VORNLISK_DRIVE_A_DEFAULT; }
+
+ParsedOptions parse_options(int argc, const char* const* argv) {
+    ParsedOptions parsed;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view argument = argv[i];
+        std::string_view name = argument;
+        std::optional<std::string_view> value;
+        if (const std::size_t equals = argument.find('=');
+            argument.starts_with("--") && equals != argument.npos) {
+            name = argument.substr(0, equals);
+            value = argument.substr(equals + 1);
+        }
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& candidate : option_specs())
+            if (candidate.name == name) spec = &candidate;
+        if (spec == nullptr) {
+            parsed.error = "unknown option \"" + std::string(argument) + "\" (see --help)";
+            return parsed;
+        }
+        if (spec->value_name.empty() && value) {
+            parsed.error = std::string(name) + " takes no value";
+            return parsed;
+        }
+        if (!spec->value_name.empty() && !value) {
+            if (i + 1 == argc) {
+                parsed.error = std::string(name) + " needs a value " + std::string(spec->value_name);
+                return parsed;
+            }
+            value = argv[++i];
+        }
+        if (std::string fault = spec->apply(parsed.options, value.value_or("")); !fault.empty()) {
+            parsed.error = std::string(name) + " " + fault;
+            return parsed;
+        }
+    }
+    if (parsed.options.headless && !parsed.options.script && !parsed.options.help)
+        parsed.error = "--headless needs --script FILE";
+    return parsed;
+}
+
+std::string help_text() {
+    std::string text =
+        "Usage: vornlisk [options]\n"
+        "A two-player spell duel on one keyboard. Without --headless it opens a window.\n\n";
+    for (const OptionSpec& spec : option_specs()) {
+        std::string left = "  " + std::string(spec.name);
+        if (!spec.value_name.empty()) left += " " + std::string(spec.value_name);
+        left.resize(std::max<std::size_t>(left.size() + 1, 26), ' ');
+        text += left + std::string(spec.help) + "\n";
+    }
+    return text;
+}
+
+MachineOptions machine_options(const Options& options) {
+    MachineOptions machine;
+    machine.speed_percent = options.speed_percent;
+    machine.start_of_day_seconds = options.start_of_day_seconds;
+    machine.drive_a = options.drive_a;
+    machine.mouse_present = !options.no_mouse;
+    machine.audio = options.audio_out.has_value() || (!options.headless && !options.mute);
+    return machine;
+}
+
+}  // namespace vornlisk

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/machine.h"
+
+namespace vornlisk {
+
+// The bundled sprite folder, drive A: unless --drive-a says otherwise.
+std::filesystem::path default_drive_a();
+
+// The command line of vornlisk. The window options are parsed here for both
+// hosts; the window host acts on them.
+struct Options {
+    bool help = false;
+    bool headless = false;
+    std::optional<std::filesystem::path> script;
+    std::filesystem::path drive_a = default_drive_a();
+    int speed_percent = 100;
+    std::int64_t start_of_day_seconds = 12 * 3600;
+    std::optional<std::filesystem::path> audio_out;
+    bool no_mouse = false;
+
+    // Window host.
+    int scale = 2;
+    bool fullscreen = false;
+    bool integer_scaling = false;
+    bool mute = false;
+    std::optional<std::filesystem::path> record;
+};
+
+// Either the options or the reason they cannot be used (one line, without
+// the "vornlisk: " prefix); a bad command line exits with status 2.
+struct ParsedOptions {
+    Options options;
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+ParsedOptions parse_options(int argc, const char* const* argv);
+
+// The --help screen: every option, one line each.
+std::string help_text();
+
+// The machine that the options describe.
+MachineOptions machine_options(const Options& options);
+
+}  // namespace vornlisk

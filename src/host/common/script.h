@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/keyboard_buffer.h"
+
+namespace vornlisk {
+
+// One thing a script does at a virtual time. `wait` lines only move the time
+// on; `type` becomes one Key command per character.
+struct ScriptCommand {
+    enum class Kind { Key, Mouse, Shot, Quit };
+    Kind kind = Kind::Quit;
+    std::int64_t at_ns = 0;
+    int line = 0;
+    KeyPress key;                     // Key
+    int x = 0, y = 0, buttons = 0;    // Mouse
+    std::filesystem::path shot_path;  // Shot
+};
+
+// A whole script, read before the game starts. It has run out once every
+// command has run and end_ns (the sum of its waits) has passed.
+struct Script {
+    std::vector<ScriptCommand> commands;
+    std::int64_t end_ns = 0;
+};
+
+// The script or what is wrong with it: "script NAME line N: ..." (without the
+// "vornlisk: " prefix); an unusable script exits with status 2.
+struct ParsedScript {
+    Script script;
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+constexpr std::int64_t max_wait_ms = 24LL * 3600 * 1000;
+constexpr std::int64_t max_script_ms = 7 * max_wait_ms;
+constexpr std::size_t max_script_line_length = 4096;
+
+ParsedScript parse_script(std::string_view text, std::string_view name);
+ParsedScript read_script_file(const std::filesystem::path& path);
+
+// The key a `key` argument names: one printable character or a key name
+// (case-insensitive), nullopt when it names no key.
+std::optional<KeyPress> key_from_name(std::string_view name);
+// The `key` argument that gives this key back, nullopt when none does.
+std::optional<std::string> name_of_key(const KeyPress& key);
+
+// Writes the input a player gives as script lines, with `wait` lines for the
+// virtual time between events. Times are kept to the millisecond, so a replay
+// is exact when the host delivers input at the first pacing point at or after
+// a whole millisecond, as the headless host does.
+class ScriptRecorder {
+public:
+    explicit ScriptRecorder(std::ostream& out);
+
+    void record_key(std::int64_t now_ns, const KeyPress& key);
+    void record_mouse(std::int64_t now_ns, int x, int y, int buttons);
+    void record_quit(std::int64_t now_ns);
+
+private:
+    void wait_until(std::int64_t now_ns);
+    std::ostream& out_;
+    std::int64_t written_ms_ = 0;
+};
+
+}  // namespace vornlisk

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "host/common/script.h"
+#include "host/headless/wav_writer.h"
+#include "platform/host.h"
+
+namespace vornlisk {
+
+// Runs the game without a window: the virtual clock runs free, the script
+// gives the input, screenshots and the WAV file are the output.
+class HeadlessHost : public Host {
+public:
+    // audio_out, when given, is open and receives every sample.
+    HeadlessHost(Script script, std::optional<WavWriter> audio_out);
+
+    void pace(Machine& machine) override;
+    void program_ended(Machine& machine) override;
+
+private:
+    void run_due_commands(Machine& machine);
+    void render_audio(Machine& machine);
+    void plan_next_due(std::int64_t now_ns);
+
+    Script script_;
+    std::size_t next_command_ = 0;
+    bool script_done_ = false;
+    std::optional<WavWriter> audio_out_;
+    std::vector<std::int16_t> samples_;
+    std::int64_t next_audio_ns_ = 0;
+    // The earliest virtual time at which pace has anything to do.
+    std::int64_t next_due_ns_ = 0;
+};
+
+}  // namespace vornlisk

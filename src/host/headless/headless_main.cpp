@@ -1,0 +1,33 @@
+#include "host/headless/headless_main.h"
+
+#include <cstdio>
+
+#include "host/common/game_run.h"
+#include "host/headless/headless_host.h"
+#include "platform/audio_mixer.h"
+#include "platform/program_end.h"
+
+namespace vornlisk {
+
+int run_headless(const Options& options) {
+    constexpr int usage = static_cast<int>(ExitStatus::Usage);
+    ParsedScript parsed = read_script_file(options.script.value_or(""));
+    if (!parsed.ok()) {
+        std::fprintf(stderr, "vornlisk: %s\n", parsed.error.c_str());
+        return usage;
+    }
+    std::optional<WavWriter> audio_out;
+    if (options.audio_out) {
+        audio_out.emplace();
+        if (const std::string fault = audio_out->open(*options.audio_out, AudioMixer::sample_rate);
+            !fault.empty()) {
+            std::fprintf(stderr, "vornlisk: cannot write %s: %s\n", options.audio_out->c_str(),
+                         fault.c_str());
+            return usage;
+        }
+    }
+    HeadlessHost host(std::move(parsed.script), std::move(audio_out));
+    return run_game(host, machine_options(options));
+}
+
+}  // namespace vornlisk

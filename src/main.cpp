@@ -1,0 +1,43 @@
+#include <cstdio>
+#include <exception>
+
+#include "host/common/options.h"
+#include "host/headless/headless_main.h"
+#include "platform/program_end.h"
+#ifdef VORNLISK_HAVE_SDL
+#include "host/sdl/window_main.h"
+#endif
+
+namespace {
+
+int run_window_host([[maybe_unused]] const vornlisk::Options& options) {
+#ifdef VORNLISK_HAVE_SDL
+    return vornlisk::run_window(options);
+#else
+    std::fputs(
+        "vornlisk: this build has no window (SDL2 was not found); run vornlisk --headless --script FILE\n",
+        stderr);
+    return static_cast<int>(vornlisk::ExitStatus::Usage);
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const vornlisk::ParsedOptions parsed = vornlisk::parse_options(argc, argv);
+        if (!parsed.ok()) {
+            std::fprintf(stderr, "vornlisk: %s\n", parsed.error.c_str());
+            return static_cast<int>(vornlisk::ExitStatus::Usage);
+        }
+        if (parsed.options.help) {
+            std::fputs(vornlisk::help_text().c_str(), stdout);
+            return 0;
+        }
+        if (parsed.options.headless) return vornlisk::run_headless(parsed.options);
+        return run_window_host(parsed.options);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "vornlisk: %s\n", error.what());
+        return static_cast<int>(vornlisk::ExitStatus::Error);
+    }
+}
