@@ -1,0 +1,91 @@
+#include "platform/program_ending.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/display.h"
+#include "platform/files.h"
+#include "platform/sound.h"
+#include "support/test_machine.h"
+#include "text_screen.h"
+
+namespace vornlisk::testing {
+namespace {
+
+void fail_reading() { run_time_error("Device I/O error"); }
+
+struct ErrorReport : ::testing::Test {
+    TestMachine t;
+    std::string error_output;
+
+    std::optional<ExitStatus> run(const std::function<void()>& body) {
+        ::testing::internal::CaptureStderr();
+        const auto status = run_until_end(body);
+        error_output = ::testing::internal::GetCapturedStderr();
+        return status;
+    }
+};
+
+TEST_F(ErrorReport, shows_the_message_and_where_then_waits_for_a_new_key) {
+    t.machine.key_press(char_key('a'));     // waiting before the report: emptied
+    t.host.key_at_ms(200, char_key('b'));   // during the pause: emptied
+    t.host.key_at_ms(3000, char_key('c'));  // ends the wait
+    const auto status = run([] {
+        print_text_inline("abc");
+        fail_reading();
+    });
+    EXPECT_EQ(status, ExitStatus::Error);
+    EXPECT_EQ(error_output, "vornlisk: Device I/O error in fail_reading\n");
+    EXPECT_EQ(text_row(t.machine, 1), "abc");
+    EXPECT_EQ(text_row(t.machine, 2), "Device I/O error in fail_reading");
+    EXPECT_EQ(text_row(t.machine, 3), "Hit any key to return to system");
+    EXPECT_EQ(t.machine.display.cursor_row, 4);
+    EXPECT_EQ(t.machine.clock.now_ns(), 3'000'000'000);
+    EXPECT_EQ(t.machine.keyboard.size(), 1u) << "the key that ended the wait is still there";
+}
+
+TEST_F(ErrorReport, ends_with_error_when_the_host_quits_during_the_wait) {
+    t.host.idle_limit_ns = 1'000'000'000;
+    EXPECT_EQ(run(fail_reading), ExitStatus::Error);
+}
+
+TEST_F(ErrorReport, error_while_reporting_ends_the_program_instead_of_reporting_again) {
+    t.host.at_ms(1000, [](Machine&) { run_time_error("Illegal function call"); });
+    EXPECT_EQ(run(fail_reading), ExitStatus::Error);
+    EXPECT_NE(text_screen(t.machine).find("Device I/O error"), std::string::npos);
+    EXPECT_EQ(text_screen(t.machine).find("Illegal function call"), std::string::npos);
+    EXPECT_NE(error_output.find("Illegal function call"), std::string::npos) << "still told on stderr";
+}
+
+TEST(EndProgram, returns_to_text_mode_silences_and_closes_with_the_given_status) {
+    TestMachine t;
+    set_screen_mode(ScreenMode::Graphics640x350);
+    play_tone(1000, 50);
+    t.machine.clock.advance(100'000'000);
+    EXPECT_EQ(run_until_end([] { end_program(); }), ExitStatus::Normal);
+    EXPECT_EQ(t.machine.display.mode, ScreenMode::Text80x25);
+    EXPECT_EQ(t.machine.display.cursor_row, 1);
+    EXPECT_EQ(t.machine.speaker.busy_until_ns(), 100'000'000);
+    EXPECT_TRUE(t.machine.ending);
+}
+
+TEST(EndProgram, closes_the_open_file) {
+    TestMachine t;
+    const auto root = std::filesystem::temp_directory_path() / "vornlisk_end_program_closes";
+    std::filesystem::create_directories(root);
+    t.machine.drive_a.set_root(root);
+    open_binary("A:\\F");
+    EXPECT_EQ(run_until_end([] { end_program(ExitStatus::Error); }), ExitStatus::Error);
+    EXPECT_FALSE(t.machine.drive_a.is_open());
+    std::filesystem::remove_all(root);
+}
+
+TEST(EndProgram, called_while_ending_only_unwinds) {
+    TestMachine t;
+    set_screen_mode(ScreenMode::Graphics320x200);
+    t.machine.ending = true;
+    EXPECT_EQ(run_until_end([] { end_program(); }), ExitStatus::Normal);
+    EXPECT_EQ(t.machine.display.mode, ScreenMode::Graphics320x200);
+}
+
+}  // namespace
+}  // namespace vornlisk::testing
