@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+#include "duel/mage.h"
+
+namespace vornlisk {
+
+// Fill colour of the arena and of an erased duellist; the frame is one above.
+extern std::int16_t arena_colour;
+
+// The whole duel screen: arena, frame, separator, bars and labels, no marker.
+// Leaves text colour 7.
+void draw_arena();
+// Repaints the four bar interiors from damage and magic spent (each 0 to 44).
+void draw_status_bars(const Mage& kaldren, const Mage& bryx);
+// Prints both "*" markers and blanks each duellist's marker of the kind before.
+// Leaves text colour 0.
+void draw_selection_markers(std::int16_t kaldren_spell, std::int16_t bryx_spell);
+
+}  // namespace vornlisk

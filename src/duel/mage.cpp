@@ -1,0 +1,8 @@
+#include "duel/mage.h"
+
+namespace vornlisk {
+
+Mage kaldren;
+Mage bryx;
+
+}  // namespace vornlisk
