@@ -11,7 +11,8 @@ class MouseDriver {
 public:
     bool present = true;  // false: function 0 answers that no driver is there
 
-    // The block's paragraph of memory.
+    // The block's paragraph of memory, at offset 0 of this segment.
+    static constexpr std::uint16_t block_segment = 0x1000;
     std::array<std::uint8_t, 64> block{};
 
     // The host's pointer moved or a button changed: far-calls the registered
@@ -31,6 +32,7 @@ private:
     friend class MouseInterrupt;
     int visibility_ = -1;
     bool handler_registered_ = false;
+    std::uint16_t handler_segment_ = 0;
     std::uint16_t handler_offset_ = 0;
     std::uint16_t event_mask_ = 0;
     int x_ = 0, y_ = 0, buttons_ = 0;
