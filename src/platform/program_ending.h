@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <source_location>
 #include <string_view>
 
@@ -16,6 +17,12 @@ namespace vornlisk {
 // of the program with ExitStatus::Error. The message also goes to stderr.
 [[noreturn]] void run_time_error(std::string_view message,
                                  std::source_location where = std::source_location::current());
+
+// A line on the console that started the program ("vornlisk: message"),
+// for messages that must outlive the display, which the ending wipes.
+inline void write_console_note(std::string_view message) {
+    std::fprintf(stderr, "vornlisk: %.*s\n", static_cast<int>(message.size()), message.data());
+}
 
 // Ctrl+C or Ctrl+Break in read_line: "*Break*" without the location note.
 [[noreturn]] void break_program();
