@@ -17,12 +17,11 @@ constexpr std::int64_t report_pause_ns = 500'000'000;
 
 // "void vornlisk::DriveA::open(std::string_view)" becomes "open".
 std::string bare_function_name(std::string_view signature) {
-    std::string_view name = signature.substr(0, signature.find(" [with"));
+    std::string_view name = signature.substr(0, signature.find(" ["));
     std::size_t parameters = name.find('(');
     if (parameters != std::string_view::npos && name.substr(0, parameters).ends_with("operator"))
         parameters = name.find('(', parameters + 1);
     name = name.substr(0, parameters);
-    if (name.ends_with('>')) name = name.substr(0, name.find('<'));
     const std::size_t scope = name.rfind("::");
     if (scope != std::string_view::npos) name.remove_prefix(scope + 2);
     const std::size_t blank = name.rfind(' ');

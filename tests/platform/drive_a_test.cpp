@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "captured_ending.h"
 #include "platform/files.h"
 #include "support/test_machine.h"
 
@@ -46,9 +47,7 @@ struct DriveATest : ::testing::Test {
     // Runs body and gives the message of the run-time error report it ended
     // with; the next case gets a fresh machine.
     std::string error_of(const std::function<void()>& body) {
-        ::testing::internal::CaptureStderr();
-        const auto status = run_until_end(body);
-        const std::string message = ::testing::internal::GetCapturedStderr();
+        const auto [status, message] = run_capturing_stderr(body);
         start_machine();
         const std::string prefix = "vornlisk: ";
         if (status != ExitStatus::Error || !message.starts_with(prefix)) return "no error report";

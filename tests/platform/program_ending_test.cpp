@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "captured_ending.h"
 #include "platform/display.h"
 #include "platform/files.h"
+#include "platform/mouse.h"
 #include "platform/sound.h"
+#include "support/mouse_block_bytes.h"
 #include "support/test_machine.h"
 #include "text_screen.h"
 
@@ -18,10 +21,9 @@ struct ErrorReport : ::testing::Test {
     std::string error_output;
 
     std::optional<ExitStatus> run(const std::function<void()>& body) {
-        ::testing::internal::CaptureStderr();
-        const auto status = run_until_end(body);
-        error_output = ::testing::internal::GetCapturedStderr();
-        return status;
+        CapturedEnding ending = run_capturing_stderr(body);
+        error_output = std::move(ending.error_output);
+        return ending.status;
     }
 };
 
@@ -77,6 +79,15 @@ TEST(EndProgram, closes_the_open_file) {
     EXPECT_EQ(run_until_end([] { end_program(ExitStatus::Error); }), ExitStatus::Error);
     EXPECT_FALSE(t.machine.drive_a.is_open());
     std::filesystem::remove_all(root);
+}
+
+TEST(EndProgram, resets_the_mouse_driver_once_the_handler_is_registered) {
+    TestMachine t;
+    load_mouse_block(game_mouse_block);
+    mouse_install();
+    ASSERT_TRUE(t.machine.mouse.handler_registered());
+    EXPECT_EQ(run_until_end([] { end_program(); }), ExitStatus::Normal);
+    EXPECT_FALSE(t.machine.mouse.handler_registered());
 }
 
 TEST(EndProgram, called_while_ending_only_unwinds) {

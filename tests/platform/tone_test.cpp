@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "captured_ending.h"
 #include "platform/sound.h"
 #include "support/test_machine.h"
 
@@ -43,9 +44,9 @@ TEST(PlayTone, refuses_frequencies_and_durations_the_speaker_cannot_play) {
                                            {32768, 5}, {1000, -1}, {1000, 65536}};
     for (const auto& [frequency, ticks] : cases) {
         TestMachine t;
-        ::testing::internal::CaptureStderr();
-        EXPECT_EQ(run_until_end([&] { play_tone(frequency, ticks); }), ExitStatus::Error);
-        EXPECT_NE(::testing::internal::GetCapturedStderr().find("Illegal function call"), std::string::npos);
+        const CapturedEnding ending = run_capturing_stderr([&] { play_tone(frequency, ticks); });
+        EXPECT_EQ(ending.status, ExitStatus::Error);
+        EXPECT_NE(ending.error_output.find("Illegal function call"), std::string::npos);
     }
 }
 
