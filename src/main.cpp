@@ -4,14 +4,15 @@
 #include "host/common/options.h"
 #include "host/headless/headless_main.h"
 #include "platform/program_end.h"
-#ifdef VORNLISK_HAVE_SDL
+#if defined(VORNLISK_HAVE_SDL) && __has_include("host/sdl/window_main.h")
+#define VORNLISK_WINDOW 1
 #include "host/sdl/window_main.h"
 #endif
 
 namespace {
 
 int run_window_host([[maybe_unused]] const vornlisk::Options& options) {
-#ifdef VORNLISK_HAVE_SDL
+#ifdef VORNLISK_WINDOW
     return vornlisk::run_window(options);
 #else
     std::fputs(

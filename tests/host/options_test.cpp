@@ -1,0 +1,125 @@
+#include "host/common/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vornlisk {
+namespace {
+
+ParsedOptions parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "vornlisk");
+    return parse_options(static_cast<int>(args.size()), args.data());
+}
+
+TEST(Options, defaults_without_arguments) {
+    const ParsedOptions parsed = parse({});
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    const Options& o = parsed.options;
+    EXPECT_FALSE(o.headless);
+    EXPECT_EQ(o.speed_percent, 100);
+    EXPECT_EQ(o.start_of_day_seconds, 12 * 3600);
+    EXPECT_EQ(o.drive_a, std::filesystem::path(VORNLISK_SOURCE_DIR) / "drive_a");
+    EXPECT_FALSE(o.audio_out);
+    EXPECT_FALSE(o.no_mouse);
+    EXPECT_EQ(o.scale, 2);
+}
+
+TEST(Options, every_option_is_taken) {
+    const ParsedOptions parsed =
+        parse({"--headless", "--script", "s.txt", "--drive-a", "/tmp/a", "--speed", "100000", "--clock",
+               "23:59:59", "--audio-out", "o.wav", "--no-mouse", "--scale", "10", "--fullscreen",
+               "--integer-scaling", "--mute", "--record", "r.txt"});
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    const Options& o = parsed.options;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.script, "s.txt");
+    EXPECT_EQ(o.drive_a, "/tmp/a");
+    EXPECT_EQ(o.speed_percent, 100000);
+    EXPECT_EQ(o.start_of_day_seconds, 23 * 3600 + 59 * 60 + 59);
+    EXPECT_EQ(o.audio_out, "o.wav");
+    EXPECT_TRUE(o.no_mouse);
+    EXPECT_EQ(o.scale, 10);
+    EXPECT_TRUE(o.fullscreen);
+    EXPECT_TRUE(o.integer_scaling);
+    EXPECT_TRUE(o.mute);
+    EXPECT_EQ(o.record, "r.txt");
+
+    const MachineOptions machine = machine_options(o);
+    EXPECT_EQ(machine.speed_percent, 100000);
+    EXPECT_EQ(machine.start_of_day_seconds, 86399);
+    EXPECT_EQ(machine.drive_a, "/tmp/a");
+    EXPECT_FALSE(machine.mouse_present);
+    EXPECT_TRUE(machine.audio);
+}
+
+TEST(Options, value_may_follow_an_equals_sign) {
+    const ParsedOptions parsed = parse({"--speed=1", "--clock=0:0:0", "--script=a b.txt"});
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    EXPECT_EQ(parsed.options.speed_percent, 1);
+    EXPECT_EQ(parsed.options.start_of_day_seconds, 0);
+    EXPECT_EQ(parsed.options.script, "a b.txt");
+}
+
+TEST(Options, headless_sound_is_rendered_only_for_a_wav_file) {
+    EXPECT_FALSE(machine_options(parse({"--headless", "--script", "s"}).options).audio);
+    EXPECT_TRUE(
+        machine_options(parse({"--headless", "--script", "s", "--audio-out", "a.wav"}).options).audio);
+    EXPECT_TRUE(machine_options(parse({}).options).audio);
+    EXPECT_FALSE(machine_options(parse({"--mute"}).options).audio);
+}
+
+struct BadCase {
+    std::vector<const char*> args;
+    const char* fault;
+};
+
+TEST(Options, unusable_command_lines_name_the_fault) {
+    const BadCase cases[] = {
+        {{"--bogus"}, "unknown option \"--bogus\""},
+        {{"headless"}, "unknown option \"headless\""},
+        {{"-h"}, "unknown option \"-h\""},
+        {{"--script"}, "--script needs a value FILE"},
+        {{"--speed"}, "--speed needs a value P"},
+        {{"--speed", "0"}, "--speed needs a whole number from 1 to 100000, not \"0\""},
+        {{"--speed", "100001"}, "from 1 to 100000"},
+        {{"--speed", "fast"}, "not \"fast\""},
+        {{"--speed", "50%"}, "not \"50%\""},
+        {{"--speed", ""}, "not \"\""},
+        {{"--scale", "11"}, "--scale needs a whole number from 1 to 10"},
+        {{"--scale", "0"}, "--scale needs a whole number from 1 to 10"},
+        {{"--clock", "24:00:00"}, "--clock needs a time of day HH:MM:SS, not \"24:00:00\""},
+        {{"--clock", "12:60:00"}, "HH:MM:SS"},
+        {{"--clock", "12:00:60"}, "HH:MM:SS"},
+        {{"--clock", "12:00"}, "HH:MM:SS"},
+        {{"--clock", "12:00:00:00"}, "HH:MM:SS"},
+        {{"--clock", "-1:00:00"}, "HH:MM:SS"},
+        {{"--clock", "12::00"}, "HH:MM:SS"},
+        {{"--clock", "123:00:00"}, "HH:MM:SS"},
+        {{"--drive-a", ""}, "--drive-a needs a folder"},
+        {{"--mute=yes"}, "--mute takes no value"},
+        {{"--headless"}, "--headless needs --script FILE"},
+    };
+    for (const BadCase& c : cases) {
+        const ParsedOptions parsed = parse(c.args);
+        EXPECT_FALSE(parsed.ok()) << c.args[0];
+        EXPECT_NE(parsed.error.find(c.fault), std::string::npos) << c.args[0] << " gave: " << parsed.error;
+        EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
+    }
+}
+
+TEST(Options, help_lists_every_option) {
+    EXPECT_TRUE(parse({"--help", "--headless"}).options.help);
+    const std::string help = help_text();
+    for (const char* name : {"--help", "--headless", "--script FILE", "--drive-a DIR", "--speed P",
+                             "--clock HH:MM:SS", "--audio-out FILE.wav", "--no-mouse", "--scale N",
+                             "--fullscreen", "--integer-scaling", "--mute", "--record FILE"})
+        EXPECT_NE(help.find(name), std::string::npos) << name;
+    int lines = 0;
+    for (char c : help) lines += c == '\n';
+    EXPECT_LE(lines, 24);  // one screen
+}
+
+}  // namespace
+}  // namespace vornlisk

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fstream>
+
+#include "support/png_reader.h"
+#include "support/run_program.h"
+
+namespace vornlisk {
+namespace {
+
+using testing::describe;
+using testing::run_program;
+using testing::run_script;
+using testing::TempFolder;
+
+TEST(WholeProgram, shot_after_100_ms_writes_a_640x350_picture_and_exits_0) {
+    TempFolder folder;
+    const auto run = run_script(folder, "wait 100\nshot a.png\n");
+    EXPECT_EQ(run.exit_status, 0) << describe(run);
+    const auto png = testing::read_indexed_png(folder / "a.png");
+    EXPECT_EQ(png.width, 640);
+    EXPECT_EQ(png.height, 350);
+    EXPECT_EQ(png.palette.size(), 16u);
+}
+
+TEST(WholeProgram, bad_script_line_exits_2_naming_the_line) {
+    TempFolder folder;
+    const auto run = run_script(folder, "wait 100\n# fine\nkey Spacebar\nshot a.png\n");
+    EXPECT_EQ(run.exit_status, 2) << describe(run);
+    EXPECT_EQ(run.err, "vornlisk: script script.txt line 3: unknown key \"Spacebar\"\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "a.png"));  // refused before the game starts
+}
+
+TEST(WholeProgram, missing_script_file_exits_2) {
+    TempFolder folder;
+    const auto run = run_program({"--headless", "--script", "nowhere.txt"}, folder.path());
+    EXPECT_EQ(run.exit_status, 2) << describe(run);
+    EXPECT_EQ(run.err.rfind("vornlisk: cannot read script nowhere.txt: ", 0), 0u) << run.err;
+}
+
+TEST(WholeProgram, bad_option_exits_2_with_one_line) {
+    TempFolder folder;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--speed", "0"}, {"--frobnicate"}, {"--headless", "--script"}}) {
+        const auto run = run_program(args, folder.path());
+        EXPECT_EQ(run.exit_status, 2) << args[0] << ": " << describe(run);
+        EXPECT_EQ(run.err.rfind("vornlisk: ", 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(WholeProgram, help_lists_the_options_and_exits_0) {
+    TempFolder folder;
+    const auto run = run_program({"--help"}, folder.path());
+    EXPECT_EQ(run.exit_status, 0) << describe(run);
+    EXPECT_NE(run.out.find("--headless"), std::string::npos);
+    EXPECT_NE(run.out.find("--audio-out FILE.wav"), std::string::npos);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(WholeProgram, unwritable_screenshot_is_reported_and_the_run_goes_on) {
+    TempFolder folder;
+    const auto run = run_script(folder, "wait 10\nshot missing/a.png\nwait 10\nshot b.png\n");
+    EXPECT_EQ(run.exit_status, 0) << describe(run);
+    EXPECT_NE(run.err.find("vornlisk: cannot write screenshot missing/a.png: No such file or directory"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(std::filesystem::exists(folder / "b.png"));
+}
+
+TEST(WholeProgram, unwritable_sound_file_exits_2_before_the_game) {
+    TempFolder folder;
+    const auto run = run_script(folder, "wait 10\nshot a.png\n", {"--audio-out", "missing/a.wav"});
+    EXPECT_EQ(run.exit_status, 2) << describe(run);
+    EXPECT_NE(run.err.find("vornlisk: cannot write missing/a.wav"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(folder / "a.png"));
+}
+
+TEST(WholeProgram, sound_file_covers_the_whole_run) {
+    TempFolder folder;
+    const auto run = run_script(folder, "wait 500\n", {"--audio-out", "a.wav"});
+    EXPECT_EQ(run.exit_status, 0) << describe(run);
+    // 0.5 s of 16-bit samples at 48 kHz after the 44-byte header, give or
+    // take the samples of the ending.
+    const auto size = std::filesystem::file_size(folder / "a.wav");
+    EXPECT_GE(size, 44u + 48000u);
+    EXPECT_LE(size, 44u + 48000u + 2 * 480u);
+}
+
+TEST(RunProgram, run_that_outlasts_the_timeout_is_killed_and_reported) {
+    TempFolder folder;
+    std::string week;  // a week of virtual time: hundreds of millions of pacing points
+    for (int day = 0; day < 7; ++day) week += "wait 86400000\n";
+    std::ofstream(folder / "week.txt") << week;
+    const auto run =
+        run_program({"--headless", "--script", "week.txt"}, folder.path(), std::chrono::milliseconds(300));
+    EXPECT_TRUE(run.timed_out);
+    EXPECT_EQ(run.exit_status, -1);
+    EXPECT_EQ(run.signal, SIGKILL);
+}
+
+}  // namespace
+}  // namespace vornlisk

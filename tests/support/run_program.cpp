@@ -1,0 +1,121 @@
+#include "support/run_program.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace vornlisk::testing {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+// Reads whatever the pipe holds; false once it is closed.
+bool drain(int fd, std::string& into) {
+    char block[4096];
+    const ssize_t count = read(fd, block, sizeof block);
+    if (count > 0) {
+        into.append(block, static_cast<std::size_t>(count));
+        return true;
+    }
+    return count < 0 && errno == EINTR;
+}
+
+}  // namespace
+
+TempFolder::TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vornlisk-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) fail("mkdtemp");
+    path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+ProgramRun run_program(const std::vector<std::string>& args, const std::filesystem::path& working_dir,
+                       std::chrono::milliseconds timeout) {
+    // Everything the child needs is made before fork: after it, only calls
+    // that are safe in a child of a possibly threaded process.
+    const std::string binary = VORNLISK_BINARY;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(binary.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    const std::string folder = working_dir.string();
+
+    int out_pipe[2], err_pipe[2];
+    if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) fail("pipe");
+    const pid_t child = fork();
+    if (child < 0) fail("fork");
+    if (child == 0) {
+        const int null_input = open("/dev/null", O_RDONLY);
+        if (null_input < 0 || dup2(null_input, 0) < 0 || dup2(out_pipe[1], 1) < 0 ||
+            dup2(err_pipe[1], 2) < 0 || (!folder.empty() && chdir(folder.c_str()) != 0))
+            _exit(127);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+
+    ProgramRun run;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+    std::string* sinks[2] = {&run.out, &run.err};
+    int open_pipes = 2;
+    while (open_pipes > 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            run.timed_out = true;
+            kill(child, SIGKILL);
+            break;
+        }
+        if (poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) fail("poll");
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            if (!drain(fds[i].fd, *sinks[i])) {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open_pipes;
+            }
+        }
+    }
+    for (const pollfd& fd : fds)
+        if (fd.fd >= 0) close(fd.fd);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) fail("waitpid");
+    if (WIFEXITED(status) && !run.timed_out) run.exit_status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+    return run;
+}
+
+ProgramRun run_script(const TempFolder& folder, std::string_view script,
+                      const std::vector<std::string>& extra_args) {
+    std::ofstream(folder / "script.txt", std::ios::binary) << script;
+    std::vector<std::string> args = {"--headless", "--script", "script.txt"};
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    return run_program(args, folder.path());
+}
+
+std::string describe(const ProgramRun& run) {
+    std::string text = "exit status " + std::to_string(run.exit_status);
+    if (run.signal != 0) text += ", signal " + std::to_string(run.signal);
+    if (run.timed_out) text += ", killed after the timeout";
+    return text + "; stderr: " + run.err;
+}
+
+}  // namespace vornlisk::testing

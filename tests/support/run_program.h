@@ -1,0 +1,52 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vornlisk::testing {
+
+// What one run of the built vornlisk binary did.
+struct ProgramRun {
+    int exit_status = -1;  // -1 when it did not exit by itself
+    int signal = 0;        // the signal that ended it, if any
+    bool timed_out = false;
+    std::string out;
+    std::string err;
+};
+
+// A fresh folder under the system's temporary folder, removed with its
+// contents when the object goes.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+constexpr std::chrono::seconds program_timeout{120};
+
+// Runs the binary with args in working_dir (stdin from /dev/null) and
+// collects its output. A run that outlasts the timeout is killed and
+// reported as timed out: a test never hangs on it.
+ProgramRun run_program(const std::vector<std::string>& args, const std::filesystem::path& working_dir,
+                       std::chrono::milliseconds timeout = program_timeout);
+
+// A headless run: the script goes to script.txt in the folder, which is also
+// the working directory, so `shot a.png` lands in it. extra_args follow
+// "--headless --script script.txt".
+ProgramRun run_script(const TempFolder& folder, std::string_view script,
+                      const std::vector<std::string>& extra_args = {});
+
+// Exit status, signal and standard error of a run, for failure messages.
+std::string describe(const ProgramRun& run);
+
+}  // namespace vornlisk::testing
