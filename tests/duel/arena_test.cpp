@@ -5,6 +5,7 @@
 #include <array>
 #include <string_view>
 
+#include "duel/status_strip.h"
 #include "platform/display.h"
 #include "platform/machine.h"
 #include "support/test_machine.h"
@@ -13,52 +14,14 @@
 namespace vornlisk::testing {
 namespace {
 
-struct Bar {
-    std::string_view name;
-    int left, right, top, bottom, owner_colour;
-};
-
-constexpr Bar bryx_hp{"BRYX HP", 185, 229, 1, 5, 3};
-constexpr Bar bryx_mp{"BRYX MP", 185, 229, 9, 13, 3};
-constexpr Bar kaldren_hp{"KALDREN HP", 261, 305, 1, 5, 7};
-constexpr Bar kaldren_mp{"KALDREN MP", 261, 305, 9, 13, 7};
-
-struct Cell {
-    int row, column;
-};
-
-// Marker cells by kind 1 to 4.
-constexpr std::array<Cell, 4> bryx_markers{{{1, 1}, {1, 10}, {2, 1}, {2, 11}}};
-constexpr std::array<Cell, 4> kaldren_markers{{{1, 2}, {1, 11}, {2, 2}, {2, 12}}};
-
 class ArenaTest : public ::testing::Test {
 protected:
     ArenaTest() { set_screen_mode(ScreenMode::Graphics320x200); }
     const DisplayState& display() const { return test_machine.machine.display; }
     int pixel(int x, int y) const { return read_pixel(x, y); }
 
-    // Every interior column left of R - value + 1 in the owner colour, the rest in 1.
-    ::testing::AssertionResult bar_shows(const Bar& bar, int value) const {
-        for (int x = bar.left; x <= bar.right; ++x)
-            for (int y = bar.top; y <= bar.bottom; ++y) {
-                const int expected = x <= bar.right - value ? bar.owner_colour : 1;
-                if (pixel(x, y) != expected)
-                    return ::testing::AssertionFailure() << bar.name << " at value " << value << ": pixel ("
-                                                         << x << ", " << y << ") is " << pixel(x, y);
-            }
-        return ::testing::AssertionSuccess();
-    }
-
-    // Exactly the given cell of each duellist holds a "*" in the duellist's colour.
-    void expect_markers(int kaldren_kind, int bryx_kind) const {
-        for (int kind = 1; kind <= 4; ++kind) {
-            const Cell b = bryx_markers[kind - 1];
-            const Cell k = kaldren_markers[kind - 1];
-            EXPECT_TRUE(kind == bryx_kind ? text_written(b.row, b.column, "*", 3)
-                                          : text_written(b.row, b.column, " ", 0));
-            EXPECT_TRUE(kind == kaldren_kind ? text_written(k.row, k.column, "*", 4)
-                                             : text_written(k.row, k.column, " ", 0));
-        }
+    ::testing::AssertionResult bar_shows(const StripBar& bar, int value) const {
+        return testing::bar_shows(read_pixel, bar, value);
     }
 
     TestMachine test_machine;
@@ -85,7 +48,7 @@ TEST_F(ArenaTest, draw_arena_draws_the_strip_items_and_nothing_else) {
     fill_box(0, 0, 319, 199, 77);
     draw_arena();
     for (int y = 0; y <= 16; ++y) EXPECT_EQ(pixel(162, y), 5);
-    for (const Bar& bar : {bryx_hp, bryx_mp, kaldren_hp, kaldren_mp}) {
+    for (const StripBar& bar : {bryx_hit_bar, bryx_magic_bar, kaldren_hit_bar, kaldren_magic_bar}) {
         EXPECT_TRUE(bar_shows(bar, 0));
         for (int x = bar.left - 1; x <= bar.right + 1; ++x) {
             EXPECT_EQ(pixel(x, bar.top - 1), 5);
@@ -152,10 +115,10 @@ TEST_P(StatusBarTest, bars_shrink_from_the_right_by_one_column_a_point) {
     k.magic_spent = static_cast<std::int16_t>(v.kaldren_magic);
     set_text_colour(42);
     draw_status_bars(k, b);
-    EXPECT_TRUE(bar_shows(bryx_hp, v.bryx_damage));
-    EXPECT_TRUE(bar_shows(kaldren_hp, v.kaldren_damage));
-    EXPECT_TRUE(bar_shows(bryx_mp, v.bryx_magic));
-    EXPECT_TRUE(bar_shows(kaldren_mp, v.kaldren_magic));
+    EXPECT_TRUE(bar_shows(bryx_hit_bar, v.bryx_damage));
+    EXPECT_TRUE(bar_shows(kaldren_hit_bar, v.kaldren_damage));
+    EXPECT_TRUE(bar_shows(bryx_magic_bar, v.bryx_magic));
+    EXPECT_TRUE(bar_shows(kaldren_magic_bar, v.kaldren_magic));
     EXPECT_EQ(display().text_colour, 42);
 }
 
@@ -173,8 +136,8 @@ TEST_F(ArenaTest, status_bars_give_back_columns_when_a_value_goes_down) {
     k.magic_spent = 28;
     b.magic_spent = 2;
     draw_status_bars(k, b);
-    EXPECT_TRUE(bar_shows(kaldren_mp, 28));
-    EXPECT_TRUE(bar_shows(bryx_mp, 2));
+    EXPECT_TRUE(bar_shows(kaldren_magic_bar, 28));
+    EXPECT_TRUE(bar_shows(bryx_magic_bar, 2));
 }
 
 TEST_F(ArenaTest, selection_markers_show_both_kinds_and_blank_the_kinds_before) {
