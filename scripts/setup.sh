@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Sets up a Debian machine for Vornlisk and builds it.
+#   bash scripts/setup.sh play [game options]   installs, builds and starts the game
+#   bash scripts/setup.sh test                  installs, builds and runs all tests
+# Only missing packages are installed (with sudo unless run as root).
+set -euo pipefail
+
+packages=(
+    build-essential cmake pkg-config
+    libsdl2-dev libadplug-dev libpng-dev libgif-dev zlib1g-dev
+    console-setup-linux # the VGA console fonts the glyph tables are made from
+    libgtest-dev googletest libbenchmark-dev
+    clang xvfb xdotool # fuzzing and the window tests
+)
+
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$repo/build"
+
+usage() {
+    echo "usage: bash scripts/setup.sh play [game options] | test" >&2
+    exit 2
+}
+
+install_missing_packages() {
+    local missing=()
+    for package in "${packages[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+    if ((${#missing[@]} == 0)); then
+        return
+    fi
+    local as_root=()
+    if ((EUID != 0)); then
+        if ! command -v sudo >/dev/null; then
+            echo "setup.sh: missing packages ${missing[*]}; run this as root or install sudo" >&2
+            exit 1
+        fi
+        as_root=(sudo)
+    fi
+    echo "Installing: ${missing[*]}"
+    "${as_root[@]}" apt-get update
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+build() {
+    cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build "$build" -j "$(nproc)"
+}
+
+(($# >= 1)) || usage
+command="$1"
+shift
+case "$command" in
+play)
+    install_missing_packages
+    build
+    exec "$build/vornlisk" "$@"
+    ;;
+test)
+    (($# == 0)) || usage
+    install_missing_packages
+    build
+    ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+    ;;
+*)
+    usage
+    ;;
+esac
