@@ -6,6 +6,9 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/program_ending.h"
+#include "presentation/intro.h"
+#include "presentation/lettering.h"
+#include "presentation/title_tune.h"
 
 namespace vornlisk {
 
@@ -29,14 +32,14 @@ void set_start_up_values() {
 // cycle goes on.
 CycleRestart run_title_and_menu() {
     clear_screen();
-    // play_intro_animation();
+    play_intro_animation();
     clear_screen();
     set_cursor(25, 1);
     print_text("Vornlisk");
-    // draw_enlarged_title();
+    draw_enlarged_title();
     // draw_menu_boxes(1, 1);
-    // setup_fm_voices();
-    // play_title_tune();
+    setup_fm_voices();
+    play_title_tune();
     // return run_main_menu();
     wait_key_or_seconds(0);
     end_program();

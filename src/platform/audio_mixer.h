@@ -8,6 +8,9 @@ namespace vornlisk {
 class Speaker;
 class Opl2;
 
+// The sample at or before a virtual time, at the given rate.
+std::int64_t sample_at_ns(std::int64_t at_ns, int sample_rate);
+
 // Mixes the speaker and the synthesiser into one 16-bit mono stream that
 // follows the virtual clock sample by sample.
 class AudioMixer {
