@@ -180,8 +180,10 @@ bool later_pass_can_show(const GifReader& r) {
 
 void advance_row() {
     GifReader& r = gif_reader;
-    r.y += r.row_step;
-    if (r.interlaced) {
+    if (!r.interlaced) {
+        ++r.y;
+    } else {
+        r.y += r.row_step;
         // A pass without rows is passed over at once; after pass 3 the rows
         // just go on.
         while (r.y >= r.image_bottom && r.pass < 3) {
