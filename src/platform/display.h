@@ -24,7 +24,10 @@ void draw_box(int x1, int y1, int x2, int y2, int colour);
 void draw_box(int x1, int y1, int x2, int y2);  // in the text colour
 void fill_box(int x1, int y1, int x2, int y2, int colour);
 int read_pixel(int x, int y);
+// The 320x200 screen as memory (offset 320 y + x); in the other modes and
+// beyond offset 63999 the write shows nothing.
 void write_display_byte(std::int32_t offset, std::uint8_t value);
+// Both refuse a rectangle that is not wholly on the screen.
 void capture_sprite(int x1, int y1, int x2, int y2, SpriteBuffer& buffer);
 void put_sprite(int x, int y, const SpriteBuffer& buffer);
 
