@@ -172,6 +172,10 @@ TEST_F(DrawingTest, write_display_byte_sets_a_pixel_of_the_320x200_screen) {
     write_display_byte(64000, 1);
     write_display_byte(-1, 1);
     EXPECT_EQ(lit_pixel_count(), 2);
+    // The 16-colour screen is not this memory.
+    set_screen_mode(ScreenMode::Graphics640x350);
+    write_display_byte(0, 5);
+    EXPECT_EQ(lit_pixel_count(), 0);
 }
 
 TEST_F(DrawingTest, every_drawing_bumps_the_generation) {
