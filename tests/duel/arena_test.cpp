@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string_view>
 
 #include "duel/status_strip.h"
@@ -102,6 +103,11 @@ TEST_F(ArenaTest, draw_arena_draws_the_strip_items_and_nothing_else) {
 struct BarValues {
     int bryx_damage, kaldren_damage, bryx_magic, kaldren_magic;
 };
+
+void PrintTo(const BarValues& v, std::ostream* os) {
+    *os << "BRYX " << v.bryx_damage << "/" << v.bryx_magic << ", KALDREN " << v.kaldren_damage << "/"
+        << v.kaldren_magic;
+}
 
 class StatusBarTest : public ArenaTest, public ::testing::WithParamInterface<BarValues> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,8 @@ struct MoveCase {
     bool kaldren_moves;
     std::int16_t x, y;
 };
+
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
 
 class DuelMoves : public ::testing::TestWithParam<MoveCase> {};
 

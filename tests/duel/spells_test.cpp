@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "duel/duel_script.h"
 #include "duel/status_strip.h"
 #include "platform/display.h"
@@ -141,11 +143,28 @@ TEST(SpellRequests, a_standing_request_is_cleared_by_a_step_of_the_other_spell) 
     EXPECT_EQ(cleared.bryx.cast_request, 1);
 }
 
+// KALDREN walks into the point of BRYX's spell; at the next step of his own
+// spell, which hits BRYX, both hits are found in one resolve, BRYX's first.
+TEST(SpellHits, two_hits_in_one_resolve_draw_their_damage_bryx_spell_first) {
+    DuelScript script;
+    script.key_at_pass(4, 'Z');
+    script.key_at_pass(8, '5');
+    script.key_at_pass(140, left_arrow());  // KALDREN to (125, 20): BRYX's spell at (134, 45) is in his box
+    const DuelSnapshot& s = script.snapshot_at_pass(fifth_step + 1);
+    script.run();
+
+    EXPECT_EQ(s.kaldren.damage, 3);  // the third draw: 1 + floor(0.5795186 x 5)
+    EXPECT_EQ(s.bryx.damage, 2);     // the fourth: 1 + floor(0.2895625 x 5)
+    EXPECT_EQ(s.kaldren.shot.active + s.bryx.shot.active, 0);
+}
+
 struct MagicCase {
     std::int16_t spent_before;
     bool launches;
     std::int16_t spent_after;
 };
+
+void PrintTo(const MagicCase& c, std::ostream* os) { *os << c.spent_before << " spent before the cast"; }
 
 class SpellMagic : public ::testing::TestWithParam<MagicCase> {};
 

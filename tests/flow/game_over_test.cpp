@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,8 @@ struct DeathCase {
     int kaldren_damage, bryx_damage;
     std::vector<Line> rows;  // from row 1 down
 };
+
+void PrintTo(const DeathCase& c, std::ostream* os) { *os << c.name; }
 
 class GameOverRows : public ::testing::TestWithParam<DeathCase> {};
 
@@ -106,6 +109,8 @@ struct AnswerCase {
     std::string typed;
     bool ends_program;
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
 
 class GameOverAnswers : public ::testing::TestWithParam<AnswerCase> {};
 
