@@ -9,8 +9,40 @@ namespace {
 constexpr std::int64_t ns_per_second = 1'000'000'000;
 constexpr std::int32_t amplitude = 6000;
 
+// Sample s stands at virtual time floor(s * 10^9 / rate), computed without
+// overflow for any run length.
 std::int64_t sample_time_ns(std::int64_t sample, int sample_rate) {
     return sample / sample_rate * ns_per_second + sample % sample_rate * ns_per_second / sample_rate;
+}
+
+// The first sample at or after the given time.
+std::int64_t first_sample_at(std::int64_t ns, int sample_rate) {
+    const std::int64_t rest = ns % ns_per_second * sample_rate;
+    return ns / ns_per_second * sample_rate + (rest + ns_per_second - 1) / ns_per_second;
+}
+
+// Adds the tone's square wave to samples [from, to): the first half of each
+// period high, the second half low. The phase, in billionths of a period,
+// moves on sample by sample without a division.
+void add_square_wave(const Speaker::Tone& tone, std::int64_t from, std::int64_t to, int sample_rate,
+                     std::int32_t* out) {
+    const std::int64_t frequency = tone.frequency_hz;
+    const std::int64_t step_ns = ns_per_second / sample_rate;
+    const std::int64_t step_rest = ns_per_second % sample_rate;
+    const std::int64_t phase_step = step_ns * frequency % ns_per_second;
+    std::int64_t time_rest = from % sample_rate * step_rest % sample_rate;
+    std::int64_t phase =
+        (sample_time_ns(from, sample_rate) - tone.start_ns) % ns_per_second * frequency % ns_per_second;
+    for (std::int64_t sample = from; sample < to; ++sample) {
+        *out++ += phase < ns_per_second / 2 ? amplitude : -amplitude;
+        phase += phase_step;
+        time_rest += step_rest;
+        if (time_rest >= sample_rate) {
+            time_rest -= sample_rate;
+            phase += frequency;
+        }
+        while (phase >= ns_per_second) phase -= ns_per_second;
+    }
 }
 
 }  // namespace
@@ -28,19 +60,14 @@ void Speaker::silence(std::int64_t at_ns) {
 }
 
 void Speaker::render(std::int64_t first_sample, int sample_rate, std::span<std::int32_t> out) {
-    const auto sample_count = static_cast<std::int64_t>(out.size());
-    const std::int64_t span_end_ns = sample_time_ns(first_sample + sample_count, sample_rate);
+    const std::int64_t end_sample = first_sample + static_cast<std::int64_t>(out.size());
     for (const Tone& tone : tones_) {
-        if (tone.start_ns >= span_end_ns) continue;
-        for (std::int64_t i = 0; i < sample_count; ++i) {
-            const std::int64_t t = sample_time_ns(first_sample + i, sample_rate);
-            if (t < tone.start_ns || t >= tone.end_ns) continue;
-            // The first half of each period high, the second half low.
-            const std::int64_t phase =
-                (t - tone.start_ns) % ns_per_second * tone.frequency_hz % ns_per_second;
-            out[static_cast<std::size_t>(i)] += phase < ns_per_second / 2 ? amplitude : -amplitude;
-        }
+        const std::int64_t from = std::max(first_sample, first_sample_at(tone.start_ns, sample_rate));
+        const std::int64_t to = std::min(end_sample, first_sample_at(tone.end_ns, sample_rate));
+        if (from < to)
+            add_square_wave(tone, from, to, sample_rate, &out[static_cast<std::size_t>(from - first_sample)]);
     }
+    const std::int64_t span_end_ns = sample_time_ns(end_sample, sample_rate);
     std::erase_if(tones_, [&](const Tone& tone) { return tone.end_ns <= span_end_ns; });
 }
 

@@ -77,6 +77,35 @@ TEST_F(SpeakerRender, adds_a_square_wave_of_the_tone_frequency_while_it_sounds) 
     EXPECT_TRUE(speaker.tones().empty()) << "a tone that ended is forgotten";
 }
 
+TEST_F(SpeakerRender, wave_follows_the_tone_start_at_any_rate_and_span) {
+    const struct {
+        int rate;
+        Speaker::Tone tone;
+        std::int64_t first_sample;
+    } cases[] = {
+        {48'000, {12'345'679, 950'000'000, 1100}, 0},
+        {44'100, {1'000'000'007, 1'900'000'000, 1000}, 44'100 + 17},
+        {11'025, {3, 600'000'000, 32'767}, 5},
+        {8'000, {86'400'000'000'001, 86'400'900'000'000, 37}, 691'200'003},
+    };
+    for (const auto& c : cases) {
+        Speaker one;
+        one.start_tone(c.tone);
+        std::vector<std::int32_t> out(static_cast<std::size_t>(c.rate));
+        one.render(c.first_sample, c.rate, out);
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const std::int64_t sample = c.first_sample + static_cast<std::int64_t>(i);
+            const std::int64_t t =
+                static_cast<std::int64_t>(static_cast<__int128>(sample) * 1'000'000'000 / c.rate);
+            std::int32_t expected = 0;
+            if (t >= c.tone.start_ns && t < c.tone.end_ns)
+                expected =
+                    (t - c.tone.start_ns) * c.tone.frequency_hz % 1'000'000'000 < 500'000'000 ? 6000 : -6000;
+            ASSERT_EQ(out[i], expected) << "rate " << c.rate << " sample " << sample;
+        }
+    }
+}
+
 TEST_F(SpeakerRender, adds_to_what_the_buffer_holds_and_keeps_tones_still_sounding) {
     samples.assign(samples.size(), 100);
     speaker.start_tone({50'000'000, 500'000'000, 1000});
