@@ -13,6 +13,7 @@
 #include "platform/machine.h"
 #include "platform/mouse.h"
 #include "support/mouse_block_bytes.h"
+#include "support/run_program.h"
 #include "support/test_machine.h"
 #include "support/text_cells.h"
 
@@ -208,6 +209,45 @@ TEST_F(MenuTest, exit_pressed_dragged_out_and_released_reaches_the_farewell) {
     EXPECT_EQ(now_ms(), 30);
     EXPECT_FALSE(tm.machine.mouse.handler_registered());
     EXPECT_EQ(tm.machine.display.mode, ScreenMode::Text80x25);
+}
+
+// One-pixel GIF87a picture, enough for each of the six sprite files.
+constexpr std::uint8_t one_pixel_gif[] = {'G', 'I', 'F', '8', '7', 'a', 1,  0,    1,    0, 0x80, 0,
+                                          0,   0,   0,   0,   63,  63,  63, 0x2C, 0,    0, 0,    0,
+                                          1,   0,   1,   0,   0,   2,   2,  0x44, 0x01, 0, 0x3B};
+
+MachineOptions options_with_sprite_files(const testing::TempFolder& drive) {
+    for (const char* name : {"Spell1", "Spell2", "Spell3", "Spell4", "Kaldren2", "Bryx2"}) {
+        std::ofstream file(drive / (std::string(name) + ".gif"), std::ios::binary);
+        file.write(reinterpret_cast<const char*>(one_pixel_gif), sizeof one_pixel_gif);
+    }
+    MachineOptions options;
+    options.drive_a = drive.path();
+    return options;
+}
+
+// The folder comes first, so that it exists when the machine is built.
+struct SpriteDrive {
+    testing::TempFolder folder;
+};
+
+class MenuNewGameTest : private SpriteDrive, public MenuTest {
+protected:
+    MenuNewGameTest() : MenuTest(options_with_sprite_files(folder)) {}
+};
+
+TEST_F(MenuNewGameTest, new_game_loads_the_six_sprites_in_320x200_and_starts_the_duel) {
+    mouse_at_ms(10, inside_x, inside_y(1), 1);
+    mouse_at_ms(12, inside_x, inside_y(1), 0);
+    // The duel's loop is running by now.
+    check_at_ms(30, [this] {
+        EXPECT_EQ(tm.machine.display.mode, ScreenMode::Graphics320x200);
+        EXPECT_FALSE(tm.machine.mouse.pointer_shown());
+        EXPECT_TRUE(tm.machine.mouse.handler_registered());
+        EXPECT_EQ(sprite_index, 5);
+        EXPECT_EQ(data_items.position(), DataItemStream::sprite_list_position + 6);
+    });
+    EXPECT_EQ(run_menu().ended, ExitStatus::Normal);
 }
 
 class MenuOtherButtonsTest : public MenuTest, public ::testing::WithParamInterface<int> {};
