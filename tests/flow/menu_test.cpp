@@ -67,6 +67,11 @@ protected:
             EXPECT_EQ(tm.machine.display.mode, ScreenMode::Graphics640x350);
         });
     }
+    // The pages wait for a new key each: at 30 and 40 ms.
+    void turn_the_information_pages() {
+        tm.host.key_at_ms(30, char_key('a'));
+        tm.host.key_at_ms(40, char_key('b'));
+    }
     MenuOutcome run_menu() {
         MenuOutcome outcome;
         outcome.ended = run_until_end([&] { outcome.restart = run_main_menu(); });
@@ -173,9 +178,7 @@ TEST_F(MenuTest, left_click_selects_at_once_and_is_carried_out_on_release) {
     });
     still_in_menu_at_ms(13);
     mouse_at_ms(14, inside_x, inside_y(2), 0);
-    // The pages wait for two new keys.
-    tm.host.key_at_ms(30, char_key('a'));
-    tm.host.key_at_ms(40, char_key('b'));
+    turn_the_information_pages();
     const MenuOutcome outcome = run_menu();
     EXPECT_EQ(outcome.restart, CycleRestart::FromIntro);
     EXPECT_GE(now_ms(), 40);
@@ -192,8 +195,7 @@ TEST_F(MenuTest, pressing_over_another_box_before_release_moves_the_selection) {
         EXPECT_EQ(outer_frame_colour(3), 15);
     });
     mouse_at_ms(14, inside_x, inside_y(2), 0);
-    tm.host.key_at_ms(30, char_key('a'));
-    tm.host.key_at_ms(40, char_key('b'));
+    turn_the_information_pages();
     EXPECT_EQ(run_menu().restart, CycleRestart::FromIntro);
 }
 
@@ -276,8 +278,7 @@ TEST_F(MenuTest, a_button_still_down_holds_back_the_selection) {
     });
     still_in_menu_at_ms(17);
     mouse_at_ms(18, inside_x, inside_y(3), 0);
-    tm.host.key_at_ms(30, char_key('a'));
-    tm.host.key_at_ms(40, char_key('b'));
+    turn_the_information_pages();
     EXPECT_EQ(run_menu().restart, CycleRestart::FromIntro);
 }
 
