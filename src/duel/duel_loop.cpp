@@ -97,23 +97,25 @@ void carry_out(std::string_view key) {
     }
 }
 
-void start_positions() {
-    kaldren.x = 135;
-    kaldren.y = 20;
-    bryx.x = 130;
-    bryx.y = 145;
+// Where a duellist stands and what he holds when a duel starts.
+void enter_duel(Mage& mage, std::int16_t x, std::int16_t y) {
+    mage.x = x;
+    mage.y = y;
+    mage.cast_request = 0;
+    mage.selected_spell = 1;
+    make_idle(mage.shot);
+}
+
+// Damage and magic spent are not reset here: the screen cycle sets them to 0.
+void set_up_duel() {
+    enter_duel(kaldren, 135, 20);
+    enter_duel(bryx, 130, 145);
     move_step = 10;
     arena_colour = 8;
-    kaldren.cast_request = 0;
-    bryx.cast_request = 0;
-    kaldren.selected_spell = 1;
-    bryx.selected_spell = 1;
     spell_interval = 30;
     regen_interval = 10000;
     spell_passes = 0;
     regen_passes = 0;
-    make_idle(kaldren.shot);
-    make_idle(bryx.shot);
     put_sprite(kaldren.x, kaldren.y, sprite_set.kaldren_sprite);
     put_sprite(bryx.x, bryx.y, sprite_set.bryx_sprite);
 }
@@ -139,7 +141,7 @@ void start_duel() {
 }
 
 void run_duel() {
-    start_positions();
+    set_up_duel();
     try {
         for (;;) run_pass();
     } catch (const DuelOver&) {
