@@ -288,6 +288,11 @@ void ScriptRecorder::record_mouse(std::int64_t now_ns, int x, int y, int buttons
          << (buttons & max_mouse_buttons) << '\n';
 }
 
+void ScriptRecorder::record_shot(std::int64_t now_ns, const std::filesystem::path& path) {
+    wait_until(now_ns);
+    out_ << "shot " << path.filename().string() << '\n';
+}
+
 void ScriptRecorder::record_quit(std::int64_t now_ns) {
     wait_until(now_ns);
     out_ << "quit\n";

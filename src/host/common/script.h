@@ -63,6 +63,8 @@ public:
     void record_key(std::int64_t now_ns, const KeyPress& key);
     void record_mouse(std::int64_t now_ns, int x, int y, int buttons);
     void record_quit(std::int64_t now_ns);
+    // A screenshot taken at this time, so that the replay takes it too.
+    void record_shot(std::int64_t now_ns, const std::filesystem::path& path);
 
 private:
     void wait_until(std::int64_t now_ns);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/common/indexed_frame.h"
+
+namespace vornlisk {
+
+// The picture as the window's streaming texture takes it: 0xAARRGGBB pixels
+// at the mode's own size, row 0 first.
+struct ArgbFrame {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+// Looks every pixel up in the frame's palette (6-bit components widened to 8).
+void convert_to_argb(const IndexedFrame& frame, ArgbFrame& out);
+
+// Draws the mouse pointer, an arrow whose tip is at (x, y), over the frame,
+// clipped to it.
+void draw_mouse_pointer(ArgbFrame& frame, int x, int y);
+
+}  // namespace vornlisk

@@ -1,0 +1,67 @@
+#include "host/sdl/audio_output.h"
+
+#include <cstdio>
+
+#include "host/sdl/audio_queue_plan.h"
+#include "platform/audio_mixer.h"
+
+namespace vornlisk {
+
+namespace {
+constexpr std::uint32_t frame_bytes = sizeof(std::int16_t);
+constexpr std::uint32_t drain_limit_ms = 200;
+}  // namespace
+
+AudioOutput::~AudioOutput() {
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
+}
+
+bool AudioOutput::open() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "vornlisk: no sound (%s); playing on without it\n", SDL_GetError());
+        return false;
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = AudioMixer::sample_rate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = wanted_buffer_frames;
+    SDL_AudioSpec obtained{};
+    // No changes allowed: SDL converts to whatever the device wants.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (device_ == 0) {
+        std::fprintf(stderr, "vornlisk: no sound (%s); playing on without it\n", SDL_GetError());
+        return false;
+    }
+    buffer_frames_ = obtained.samples;
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+}
+
+void AudioOutput::feed(AudioMixer& mixer, std::int64_t now_ns) {
+    if (device_ == 0) return;
+    samples_.clear();
+    mixer.render_until(now_ns, samples_);
+    const AudioQueuePlan plan =
+        plan_audio_queue(SDL_GetQueuedAudioSize(device_) / frame_bytes, samples_.size(), buffer_frames_);
+    if (plan.silence_frames > 0) {
+        const std::vector<std::int16_t> silence(plan.silence_frames, 0);
+        SDL_QueueAudio(device_, silence.data(), static_cast<std::uint32_t>(silence.size() * frame_bytes));
+    }
+    const std::size_t kept = samples_.size() - plan.dropped_frames;
+    if (kept > 0 && SDL_QueueAudio(device_, samples_.data() + plan.dropped_frames,
+                                   static_cast<std::uint32_t>(kept * frame_bytes)) != 0) {
+        std::fprintf(stderr, "vornlisk: the sound device failed (%s); playing on without sound\n",
+                     SDL_GetError());
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+    }
+}
+
+void AudioOutput::drain() {
+    const std::uint32_t start = SDL_GetTicks();
+    while (device_ != 0 && SDL_GetQueuedAudioSize(device_) > 0 && SDL_GetTicks() - start < drain_limit_ms)
+        SDL_Delay(1);
+}
+
+}  // namespace vornlisk

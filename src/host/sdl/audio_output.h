@@ -1,0 +1,40 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace vornlisk {
+
+class AudioMixer;
+
+// The one sound device: 48000 Hz, 16-bit mono, a buffer of at most 512
+// frames, fed from the machine's mixer at the pacing points.
+class AudioOutput {
+public:
+    static constexpr int wanted_buffer_frames = 256;
+
+    AudioOutput() = default;
+    AudioOutput(const AudioOutput&) = delete;
+    AudioOutput& operator=(const AudioOutput&) = delete;
+    ~AudioOutput();
+
+    // Opens the default device; on failure writes one warning line and the
+    // game goes on without sound.
+    bool open();
+    bool is_open() const { return device_ != 0; }
+    int buffer_frames() const { return buffer_frames_; }
+
+    // Queues the sound of the virtual time up to now.
+    void feed(AudioMixer& mixer, std::int64_t now_ns);
+    // Lets what is queued play out, for at most a moment.
+    void drain();
+
+private:
+    SDL_AudioDeviceID device_ = 0;
+    int buffer_frames_ = 0;
+    std::vector<std::int16_t> samples_;
+};
+
+}  // namespace vornlisk

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/keyboard_buffer.h"
+
+namespace vornlisk {
+
+// The key press that a key-down event gives by itself: the control keys,
+// the extended keys with their scan codes, a modifier alone, Ctrl+letter and
+// Ctrl+Break. Keys that type a character (letters, digits, the keypad with
+// Num Lock on) give nullopt here and arrive through text input instead, so
+// that no key is delivered twice.
+std::optional<KeyPress> key_press_of(const SDL_Keysym& key, bool repeat);
+
+// The code page 437 bytes of a UTF-8 text input; characters the code page
+// does not have, and malformed bytes, are dropped.
+std::string code_page_437_of(std::string_view utf8);
+
+}  // namespace vornlisk

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "host/common/script.h"
+#include "host/common/script_player.h"
+#include "host/sdl/argb_frame.h"
+#include "host/sdl/audio_output.h"
+#include "host/sdl/screenshot_names.h"
+#include "host/sdl/wall_pacer.h"
+#include "host/sdl/window_view.h"
+#include "platform/host.h"
+#include "platform/keyboard_buffer.h"
+
+namespace vornlisk {
+
+// The window host: at the pacing points it throttles the virtual clock to
+// the wall clock, turns window events into keys and mouse events, queues the
+// sound and presents the picture.
+class SdlHost : public Host {
+public:
+    // recorder and script may be null; the host uses them, it does not own them.
+    SdlHost(WindowView& view, AudioOutput& audio, ScriptRecorder* recorder, ScriptPlayer* script);
+
+    void pace(Machine& machine) override;
+    void program_ended(Machine& machine) override;
+
+private:
+    // Input waits for the first pacing point at or after a whole virtual
+    // millisecond, where a recording replays it exactly.
+    struct PendingInput {
+        enum class Kind { Key, Mouse, Shot, Quit } kind;
+        KeyPress key;
+        int x = 0, y = 0, buttons = 0;
+    };
+
+    void pump_events(Machine& machine);
+    void handle_event(const SDL_Event& event, Machine& machine);
+    void handle_key_down(const SDL_KeyboardEvent& event);
+    void handle_text(const char* text);
+    void handle_mouse(int window_x, int window_y, Machine& machine);
+    void deliver_pending(Machine& machine);
+    void take_screenshot(Machine& machine);
+    void present_if_due(Machine& machine, std::int64_t wall_ns);
+
+    WindowView& view_;
+    AudioOutput& audio_;
+    ScriptRecorder* recorder_;
+    ScriptPlayer* script_;
+    WallPacer pacer_;
+    ScreenshotNames screenshot_names_{std::filesystem::current_path()};
+
+    std::vector<PendingInput> pending_;
+    std::int64_t last_pace_ns_ = -1;
+    std::int64_t last_pump_wall_ns_ = 0;
+    std::int64_t last_present_wall_ns_ = 0;
+    bool quit_recorded_ = false;
+
+    int mouse_buttons_ = 0;
+    bool system_cursor_shown_ = true;
+
+    // What the last presented frame showed, to present again only on a change.
+    std::optional<std::uint64_t> presented_generation_;
+    bool presented_pointer_shown_ = false;
+    int presented_pointer_x_ = 0, presented_pointer_y_ = 0;
+    bool window_changed_ = true;
+    ArgbFrame frame_;
+};
+
+}  // namespace vornlisk

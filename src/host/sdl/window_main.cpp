@@ -1,0 +1,93 @@
+#include "host/sdl/window_main.h"
+
+#include <SDL.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string_view>
+
+#include "host/common/game_run.h"
+#include "host/common/script.h"
+#include "host/common/script_player.h"
+#include "host/sdl/audio_output.h"
+#include "host/sdl/sdl_host.h"
+#include "host/sdl/window_view.h"
+#include "platform/program_end.h"
+
+namespace vornlisk {
+
+namespace {
+
+constexpr int usage = static_cast<int>(ExitStatus::Usage);
+
+// SDL stays initialised for as long as the window runs.
+struct SdlSession {
+    bool ready = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    ~SdlSession() { SDL_Quit(); }
+};
+
+// SDL falls back to drivers that show nothing when there is no display;
+// they count only when asked for by name.
+bool shows_a_window() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) return false;
+    const std::string_view name = driver;
+    return (name != "offscreen" && name != "dummy") || std::getenv("SDL_VIDEODRIVER") != nullptr;
+}
+
+}  // namespace
+
+int run_window(const Options& options) {
+    std::optional<ScriptPlayer> script;
+    if (options.script) {
+        ParsedScript parsed = read_script_file(*options.script);
+        if (!parsed.ok()) {
+            std::fprintf(stderr, "vornlisk: %s\n", parsed.error.c_str());
+            return usage;
+        }
+        script.emplace(std::move(parsed.script));
+    }
+    std::ofstream record_file;
+    std::optional<ScriptRecorder> recorder;
+    if (options.record) {
+        record_file.open(*options.record, std::ios::binary | std::ios::trunc);
+        if (!record_file) {
+            std::fprintf(stderr, "vornlisk: cannot write %s: %s\n", options.record->c_str(),
+                         std::strerror(errno));
+            return usage;
+        }
+        recorder.emplace(record_file);
+    }
+
+    SdlSession sdl;
+    if (!sdl.ready || !shows_a_window()) {
+        std::fputs("vornlisk: no display available (set DISPLAY, or run with --headless --script FILE)\n",
+                   stderr);
+        return usage;
+    }
+    WindowView view;
+    if (const std::string fault = view.open({options.scale, options.fullscreen, options.integer_scaling});
+        !fault.empty()) {
+        std::fprintf(stderr, "vornlisk: cannot open a window: %s\n", fault.c_str());
+        return usage;
+    }
+    SDL_StartTextInput();
+    AudioOutput audio;
+    if (!options.mute) audio.open();
+
+    SdlHost host(view, audio, recorder ? &*recorder : nullptr, script ? &*script : nullptr);
+    MachineOptions machine = machine_options(options);
+    machine.audio = audio.is_open();
+    const int status = run_game(host, machine);
+    if (recorder) {
+        record_file.flush();
+        if (!record_file) std::fprintf(stderr, "vornlisk: cannot write %s\n", options.record->c_str());
+    }
+    return status;
+}
+
+}  // namespace vornlisk

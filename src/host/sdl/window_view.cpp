@@ -1,0 +1,149 @@
+#include "host/sdl/window_view.h"
+
+#include <chrono>
+
+namespace vornlisk {
+
+namespace {
+
+constexpr int base_width = 640, base_height = 480;
+constexpr std::int64_t default_refresh_ns = 1'000'000'000 / 60;
+// Presents that wait for the display's refresh longer than this on average
+// would hold up the game's pacing: then the window presents without vsync,
+// on its own cadence of one refresh interval.
+constexpr std::int64_t blocking_present_ns = 2'000'000;
+constexpr int presents_to_measure = 30;
+constexpr std::int64_t vsync_lead_ns = 2'000'000;
+
+std::int64_t steady_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+WindowView::~WindowView() {
+    forget_textures();
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+}
+
+std::string WindowView::open(const WindowSettings& settings) {
+    integer_scaling_ = settings.integer_scaling;
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("Vornlisk", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               base_width * settings.scale, base_height * settings.scale, flags);
+    if (window_ == nullptr) return SDL_GetError();
+    SDL_SetWindowMinimumSize(window_, 320, 240);
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) return SDL_GetError();
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    return {};
+}
+
+std::int64_t WindowView::present_spacing_ns() const {
+    std::int64_t refresh_ns = default_refresh_ns;
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+        refresh_ns = 1'000'000'000 / mode.refresh_rate;
+    return vsync_ ? refresh_ns - vsync_lead_ns : refresh_ns;
+}
+
+void WindowView::toggle_fullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void WindowView::forget_textures() {
+    for (SDL_Texture** slot : {&picture_, &enlarged_}) {
+        if (*slot != nullptr) SDL_DestroyTexture(*slot);
+        *slot = nullptr;
+    }
+}
+
+SDL_Texture* WindowView::texture(SDL_Texture*& slot, int width, int height, int access,
+                                 SDL_ScaleMode scale_mode) {
+    int current_width = 0, current_height = 0;
+    if (slot != nullptr && SDL_QueryTexture(slot, nullptr, nullptr, &current_width, &current_height) == 0 &&
+        current_width == width && current_height == height)
+        return slot;
+    if (slot != nullptr) SDL_DestroyTexture(slot);
+    slot = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, access, width, height);
+    if (slot != nullptr) SDL_SetTextureScaleMode(slot, scale_mode);
+    return slot;
+}
+
+PictureLayout WindowView::layout_for(int picture_width, int picture_height) const {
+    int output_width = 0, output_height = 0;
+    SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
+    return layout_picture(output_width, output_height, picture_width, picture_height, integer_scaling_);
+}
+
+void WindowView::present(const ArgbFrame& frame) {
+    const PictureLayout layout = layout_for(frame.width, frame.height);
+    SDL_Texture* picture =
+        texture(picture_, frame.width, frame.height, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest);
+    if (picture == nullptr) return;
+    SDL_UpdateTexture(picture, nullptr, frame.pixels.data(),
+                      frame.width * static_cast<int>(sizeof(std::uint32_t)));
+    // The crisp step; skipped when the whole factors already give the final size.
+    SDL_Texture* shown = picture;
+    const int enlarged_width = frame.width * layout.prescale_x,
+              enlarged_height = frame.height * layout.prescale_y;
+    if ((enlarged_width != layout.shown.w || enlarged_height != layout.shown.h) &&
+        SDL_RenderTargetSupported(renderer_)) {
+        SDL_Texture* enlarged = texture(enlarged_, enlarged_width, enlarged_height, SDL_TEXTUREACCESS_TARGET,
+                                        SDL_ScaleModeLinear);
+        if (enlarged != nullptr && SDL_SetRenderTarget(renderer_, enlarged) == 0) {
+            SDL_RenderCopy(renderer_, picture, nullptr, nullptr);
+            SDL_SetRenderTarget(renderer_, nullptr);
+            shown = enlarged;
+        }
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    const SDL_Rect destination{layout.shown.x, layout.shown.y, layout.shown.w, layout.shown.h};
+    SDL_RenderCopy(renderer_, shown, nullptr, &destination);
+    const std::int64_t start = steady_ns();
+    SDL_RenderPresent(renderer_);
+    measure_present(steady_ns() - start);
+}
+
+void WindowView::measure_present(std::int64_t present_ns) {
+    if (!vsync_ || measured_presents_ >= presents_to_measure) return;
+    measured_present_ns_ += present_ns;
+    if (++measured_presents_ < presents_to_measure) return;
+    if (measured_present_ns_ / presents_to_measure > blocking_present_ns &&
+        SDL_RenderSetVSync(renderer_, 0) == 0)
+        vsync_ = false;
+}
+
+SDL_Point WindowView::to_output(int window_x, int window_y) const {
+    int window_width = 0, window_height = 0, output_width = 0, output_height = 0;
+    SDL_GetWindowSize(window_, &window_width, &window_height);
+    SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
+    if (window_width <= 0 || window_height <= 0) return {window_x, window_y};
+    return {window_x * output_width / window_width, window_y * output_height / window_height};
+}
+
+PicturePoint WindowView::picture_point(int window_x, int window_y, int picture_width,
+                                       int picture_height) const {
+    const SDL_Point output = to_output(window_x, window_y);
+    return picture_point_at(layout_for(picture_width, picture_height).shown, picture_width, picture_height,
+                            output.x, output.y);
+}
+
+bool WindowView::over_picture(int window_x, int window_y, int picture_width, int picture_height) const {
+    const SDL_Point output = to_output(window_x, window_y);
+    const PixelRect shown = layout_for(picture_width, picture_height).shown;
+    return output.x >= shown.x && output.x < shown.x + shown.w && output.y >= shown.y &&
+           output.y < shown.y + shown.h;
+}
+
+}  // namespace vornlisk

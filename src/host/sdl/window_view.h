@@ -1,0 +1,64 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+
+#include "host/sdl/argb_frame.h"
+#include "host/sdl/picture_layout.h"
+
+namespace vornlisk {
+
+struct WindowSettings {
+    int scale = 2;  // the starting window holds a 640x480 area this many times
+    bool fullscreen = false;
+    bool integer_scaling = false;
+};
+
+// The window, its renderer and the textures that show the picture: the
+// frame goes into a streaming texture of the mode's size, is enlarged by
+// whole factors into a target texture (nearest neighbour) and from there
+// by one smooth step into the letterboxed area.
+class WindowView {
+public:
+    WindowView() = default;
+    WindowView(const WindowView&) = delete;
+    WindowView& operator=(const WindowView&) = delete;
+    ~WindowView();
+
+    // Returns an empty text, or why there is no window.
+    std::string open(const WindowSettings& settings);
+
+    void present(const ArgbFrame& frame);
+    void toggle_fullscreen();
+    // The renderer lost its textures (a device reset): build them anew.
+    void forget_textures();
+
+    // How long after a present the next one may follow: one refresh of the
+    // display the window is on, a little less with vsync so that a present
+    // comes just before the refresh and waits for it only briefly.
+    std::int64_t present_spacing_ns() const;
+
+    // The picture pixel under a point given in window coordinates, for a
+    // picture of the given size, and whether the point is over the picture.
+    PicturePoint picture_point(int window_x, int window_y, int picture_width, int picture_height) const;
+    bool over_picture(int window_x, int window_y, int picture_width, int picture_height) const;
+
+private:
+    PictureLayout layout_for(int picture_width, int picture_height) const;
+    SDL_Point to_output(int window_x, int window_y) const;
+    SDL_Texture* texture(SDL_Texture*& slot, int width, int height, int access, SDL_ScaleMode scale_mode);
+    void measure_present(std::int64_t present_ns);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* picture_ = nullptr;   // the mode's size, streaming
+    SDL_Texture* enlarged_ = nullptr;  // whole multiples of it, render target
+    bool integer_scaling_ = false;
+    bool vsync_ = false;
+    int measured_presents_ = 0;
+    std::int64_t measured_present_ns_ = 0;
+};
+
+}  // namespace vornlisk
