@@ -7,17 +7,26 @@
 #include "platform/files.h"
 #include "platform/mouse.h"
 #include "platform/sound.h"
+#include "screen_fixture.h"
 #include "support/mouse_block_bytes.h"
 #include "support/test_machine.h"
-#include "text_screen.h"
 
 namespace vornlisk::testing {
 namespace {
 
 void fail_reading() { run_time_error("Device I/O error"); }
 
-struct ErrorReport : ::testing::Test {
-    TestMachine t;
+class ErrorReport : public ScreenTest {
+protected:
+    ErrorReport() { test.host.idle_limit_ns = 600'000'000'000; }
+
+    // Whether any row of the screen holds the text.
+    bool screen_shows(std::string_view text) const {
+        for (int row = 1; row <= 25; ++row)
+            if (row_text(row).find(text) != std::string::npos) return true;
+        return false;
+    }
+
     std::string error_output;
 
     std::optional<ExitStatus> run(const std::function<void()>& body) {
@@ -28,33 +37,33 @@ struct ErrorReport : ::testing::Test {
 };
 
 TEST_F(ErrorReport, shows_the_message_and_where_then_waits_for_a_new_key) {
-    t.machine.key_press(char_key('a'));     // waiting before the report: emptied
-    t.host.key_at_ms(200, char_key('b'));   // during the pause: emptied
-    t.host.key_at_ms(3000, char_key('c'));  // ends the wait
+    test.machine.key_press(char_key('a'));     // waiting before the report: emptied
+    test.host.key_at_ms(200, char_key('b'));   // during the pause: emptied
+    test.host.key_at_ms(3000, char_key('c'));  // ends the wait
     const auto status = run([] {
         print_text_inline("abc");
         fail_reading();
     });
     EXPECT_EQ(status, ExitStatus::Error);
     EXPECT_EQ(error_output, "vornlisk: Device I/O error in fail_reading\n");
-    EXPECT_EQ(text_row(t.machine, 1), "abc");
-    EXPECT_EQ(text_row(t.machine, 2), "Device I/O error in fail_reading");
-    EXPECT_EQ(text_row(t.machine, 3), "Hit any key to return to system");
-    EXPECT_EQ(t.machine.display.cursor_row, 4);
-    EXPECT_EQ(t.machine.clock.now_ns(), 3'000'000'000);
-    EXPECT_EQ(t.machine.keyboard.size(), 1u) << "the key that ended the wait is still there";
+    EXPECT_EQ(row_text(1), "abc");
+    EXPECT_EQ(row_text(2), "Device I/O error in fail_reading");
+    EXPECT_EQ(row_text(3), "Hit any key to return to system");
+    EXPECT_EQ(test.machine.display.cursor_row, 4);
+    EXPECT_EQ(test.machine.clock.now_ns(), 3'000'000'000);
+    EXPECT_EQ(test.machine.keyboard.size(), 1u) << "the key that ended the wait is still there";
 }
 
 TEST_F(ErrorReport, ends_with_error_when_the_host_quits_during_the_wait) {
-    t.host.idle_limit_ns = 1'000'000'000;
+    test.host.idle_limit_ns = 1'000'000'000;
     EXPECT_EQ(run(fail_reading), ExitStatus::Error);
 }
 
 TEST_F(ErrorReport, error_while_reporting_ends_the_program_instead_of_reporting_again) {
-    t.host.at_ms(1000, [](Machine&) { run_time_error("Illegal function call"); });
+    test.host.at_ms(1000, [](Machine&) { run_time_error("Illegal function call"); });
     EXPECT_EQ(run(fail_reading), ExitStatus::Error);
-    EXPECT_NE(text_screen(t.machine).find("Device I/O error"), std::string::npos);
-    EXPECT_EQ(text_screen(t.machine).find("Illegal function call"), std::string::npos);
+    EXPECT_TRUE(screen_shows("Device I/O error"));
+    EXPECT_FALSE(screen_shows("Illegal function call"));
     EXPECT_NE(error_output.find("Illegal function call"), std::string::npos) << "still told on stderr";
 }
 

@@ -4,9 +4,7 @@
 
 #include "platform/display.h"
 #include "platform/keyboard.h"
-#include "platform/program_ending.h"
-#include "support/test_machine.h"
-#include "text_screen.h"
+#include "screen_fixture.h"
 
 namespace vornlisk::testing {
 namespace {
@@ -16,137 +14,154 @@ const KeyPress left = extended_key(scan::left), right = extended_key(scan::right
                home = extended_key(scan::home), end = extended_key(scan::end),
                insert = extended_key(scan::insert), del = extended_key(scan::del);
 
-std::vector<KeyPress> keys(std::string_view text) {
-    std::vector<KeyPress> typed;
+using Keys = std::vector<KeyPress>;
+
+Keys keys(std::string_view text) {
+    Keys typed;
     for (char c : text) typed.push_back(char_key(c));
     return typed;
 }
-std::vector<KeyPress> operator+(std::vector<KeyPress> a, const std::vector<KeyPress>& b) {
+Keys operator+(Keys a, const Keys& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
-std::vector<KeyPress> operator+(std::vector<KeyPress> a, KeyPress b) {
+Keys operator+(Keys a, KeyPress b) {
     a.push_back(b);
     return a;
 }
 
-// Types the keys one every 50 ms from 150 ms on, as a player would.
-void type(TestMachine& t, const std::vector<KeyPress>& typed) {
-    std::int64_t ms = 100;
-    for (const KeyPress& key : typed) t.host.key_at_ms(ms += 50, key);
-}
-
-TEST(ReadLine, takes_the_typed_line_as_one_item) {
-    const struct {
-        const char* typed;
-        const char* item;
-    } cases[] = {
-        {"  no  ", "no"},
-        {"\"a,b\"", "a,b"},
-        {"\" spaced \"  ", " spaced "},
-        {"\"open", "open"},
-        {"yes", "yes"},
-        {"", ""},
-        {"   ", ""},
-        {"no thanks", "no thanks"},
-        {"\"\"", ""},
-        {"a\"b", "a\"b"},
-    };
-    for (const auto& c : cases) {
-        TestMachine t;
-        type(t, keys(c.typed) + enter);
-        EXPECT_EQ(read_line(""), c.item) << c.typed;
+// A screen in memory on which keys are typed one every 50 ms from 150 ms on,
+// as a player would.
+class ReadLine : public ScreenTest {
+protected:
+    void type(const Keys& typed) {
+        std::int64_t ms = 100;
+        for (const KeyPress& key : typed) test.host.key_at_ms(ms += 50, key);
     }
+};
+
+struct ItemCase {
+    const char* typed;
+    const char* item;
+};
+class ReadLineItem : public ReadLine, public ::testing::WithParamInterface<ItemCase> {};
+
+TEST_P(ReadLineItem, takes_the_typed_line_as_one_item) {
+    type(keys(GetParam().typed) + enter);
+    EXPECT_EQ(read_line(""), GetParam().item);
+    EXPECT_EQ(display.cursor_row, 2);
 }
 
-TEST(ReadLine, refuses_text_after_the_item_and_asks_again) {
-    TestMachine t;
-    type(t, keys("no, thanks") + enter + keys("no") + enter);
+INSTANTIATE_TEST_SUITE_P(Items, ReadLineItem,
+                         ::testing::Values(ItemCase{"  no  ", "no"}, ItemCase{"\"a,b\"", "a,b"},
+                                           ItemCase{"\" spaced \"  ", " spaced "}, ItemCase{"\"open", "open"},
+                                           ItemCase{"yes", "yes"}, ItemCase{"", ""}, ItemCase{"   ", ""},
+                                           ItemCase{"no thanks", "no thanks"}, ItemCase{"\"\"", ""},
+                                           ItemCase{"a\"b", "a\"b"}));
+
+class ReadLineRefused : public ReadLine, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ReadLineRefused, asks_again_after_redo_from_start) {
+    type(keys(GetParam()) + enter + keys("ok") + enter);
+    EXPECT_EQ(read_line("Again"), "ok");
+    EXPECT_EQ(row_text(1), std::string("Again? ") + GetParam());
+    EXPECT_EQ(row_text(2), "");
+    EXPECT_EQ(row_text(3), "Redo from start");
+    EXPECT_EQ(row_text(4), "Again? ok");
+    EXPECT_EQ(display.cursor_row, 5);
+    EXPECT_EQ(display.cursor_column, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(ExtraText, ReadLineRefused,
+                         ::testing::Values("no, thanks", "a,b", "a,", "\"a\"b", "\"a\" ,", ",x"));
+
+TEST_F(ReadLine, empty_prompt_shows_only_the_question_mark) {
+    type(keys("no, thanks") + enter + keys("no") + enter);
     EXPECT_EQ(read_line(""), "no");
-    EXPECT_EQ(text_row(t.machine, 1), "? no, thanks");
-    EXPECT_EQ(text_row(t.machine, 2), "");
-    EXPECT_EQ(text_row(t.machine, 3), "Redo from start");
-    EXPECT_EQ(text_row(t.machine, 4), "? no");
-    EXPECT_EQ(t.machine.display.cursor_row, 5);
-    EXPECT_EQ(t.machine.display.cursor_column, 1);
+    EXPECT_EQ(row_text(1), "? no, thanks");
+    EXPECT_EQ(row_text(3), "Redo from start");
+    EXPECT_EQ(row_text(4), "? no");
 }
 
-TEST(ReadLine, refuses_each_kind_of_extra_text) {
-    for (const char* typed : {"a,b", "a,", "\"a\"b", "\"a\" ,", ",x"}) {
-        TestMachine t;
-        type(t, keys(typed) + enter + keys("ok") + enter);
-        EXPECT_EQ(read_line("Again"), "ok") << typed;
-        EXPECT_EQ(text_row(t.machine, 3), "Redo from start") << typed;
-        EXPECT_EQ(text_row(t.machine, 4), "Again? ok") << typed;
-    }
+struct EditCase {
+    const char* name;
+    Keys typed;
+    const char* line;
+};
+class ReadLineEditing : public ReadLine, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(ReadLineEditing, changes_the_line_and_what_it_shows) {
+    type(GetParam().typed + enter);
+    EXPECT_EQ(read_line(""), GetParam().line);
+    EXPECT_EQ(row_text(1), std::string("? ") + GetParam().line);
 }
 
-TEST(ReadLine, editing_keys_change_the_line_and_what_it_shows) {
-    const struct {
-        const char* name;
-        std::vector<KeyPress> typed;
-        const char* line;
-    } cases[] = {
-        {"insert before", keys("abc") + left + left + keys("X"), "aXbc"},
-        {"backspace", keys("abc") + backspace, "ab"},
-        {"backspace in the middle", keys("abc") + left + backspace, "ac"},
-        {"backspace at the start", keys("ab") + home + backspace, "ab"},
-        {"delete under", keys("abc") + home + del, "bc"},
-        {"delete at the end", keys("abc") + del, "abc"},
-        {"overwrite", keys("abc") + home + insert + keys("XY"), "XYc"},
-        {"overwrite past the end", keys("ab") + left + insert + keys("XYZ"), "aXYZ"},
-        {"insert again", keys("abc") + home + insert + insert + keys("X"), "Xabc"},
-        {"escape erases", keys("abc") + escape + keys("d"), "d"},
-        {"home and end", keys("bc") + home + keys("a") + end + keys("d"), "abcd"},
-        {"left and right stop at the ends", keys("b") + left + left + keys("a") + right + right + keys("c"),
-         "abc"},
-        {"tab to a multiple of 8", keys("ab") + tab + keys("c"), "ab      c"},
-        {"tab at a multiple of 8", keys("abcdefgh") + tab + keys("i"), "abcdefgh        i"},
-        {"control key is refused", keys("a") + char_key(1) + keys("b"), "ab"},
-        {"unknown extended key is refused", keys("a") + extended_key(scan::f1) + keys("b"), "ab"},
-    };
-    for (const auto& c : cases) {
-        TestMachine t;
-        type(t, c.typed + enter);
-        EXPECT_EQ(read_line(""), c.line) << c.name;
-        EXPECT_EQ(text_row(t.machine, 1), std::string("? ") + c.line) << c.name;
-    }
-}
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ReadLineEditing,
+    ::testing::Values(
+        EditCase{"insert_before", keys("abc") + left + left + keys("X"), "aXbc"},
+        EditCase{"backspace", keys("abc") + backspace, "ab"},
+        EditCase{"backspace_in_the_middle", keys("abc") + left + backspace, "ac"},
+        EditCase{"backspace_at_the_start", keys("ab") + home + backspace, "ab"},
+        EditCase{"delete_under", keys("abc") + home + del, "bc"},
+        EditCase{"delete_at_the_end", keys("abc") + del, "abc"},
+        EditCase{"overwrite", keys("abc") + home + insert + keys("XY"), "XYc"},
+        EditCase{"overwrite_past_the_end", keys("ab") + left + insert + keys("XYZ"), "aXYZ"},
+        EditCase{"insert_again", keys("abc") + home + insert + insert + keys("X"), "Xabc"},
+        EditCase{"escape_erases", keys("abc") + escape + keys("d"), "d"},
+        EditCase{"home_and_end", keys("bc") + home + keys("a") + end + keys("d"), "abcd"},
+        EditCase{"left_and_right_stop_at_the_ends",
+                 keys("b") + left + left + keys("a") + right + right + keys("c"), "abc"},
+        EditCase{"tab_to_a_multiple_of_8", keys("ab") + tab + keys("c"), "ab      c"},
+        EditCase{"tab_at_a_multiple_of_8", keys("abcdefgh") + tab + keys("i"), "abcdefgh        i"},
+        EditCase{"control_key_is_refused", keys("a") + char_key(1) + keys("b"), "ab"},
+        EditCase{"unknown_extended_key_is_refused", keys("a") + extended_key(scan::f1) + keys("b"), "ab"}),
+    [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
 
-TEST(ReadLine, refused_control_keys_beep) {
-    TestMachine t;
-    type(t, keys("a") + char_key(2) + enter);
+TEST_F(ReadLine, refused_control_keys_beep) {
+    type(keys("a") + char_key(2) + enter);
     read_line("");
-    EXPECT_FALSE(t.machine.speaker.tones().empty());
+    EXPECT_FALSE(test.machine.speaker.tones().empty());
 }
 
-TEST(ReadLine, line_ends_where_the_row_ends) {
-    TestMachine t;
-    set_cursor(1, 70);
-    type(t, keys("abcdefghijklmnop") + enter);
+TEST_F(ReadLine, echoes_in_the_text_colour_of_a_graphics_mode) {
+    set_screen_mode(ScreenMode::Graphics640x350);
+    set_text_colour(10);
+    type(keys("hi") + enter);
+    EXPECT_EQ(read_line(""), "hi");
+    EXPECT_TRUE(cell_shows(1, 3, 'h', 10));
+    EXPECT_TRUE(cell_shows(1, 4, 'i', 10));
+}
+
+TEST_F(ReadLine, line_ends_where_the_row_ends) {
+    set_screen_mode(ScreenMode::Graphics320x200);
+    set_cursor(1, 30);
+    type(keys("abcdefghijklmnop") + enter);
     EXPECT_EQ(read_line(""), "abcdefgh");
-    EXPECT_EQ(text_row(t.machine, 2), "");
+    EXPECT_EQ(row_text(1), "                             ? abcdefgh");
+    EXPECT_EQ(row_text(2), "");
 }
 
-TEST(ReadLine, waits_in_virtual_time_for_the_keys) {
-    TestMachine t;
-    t.host.key_at_ms(60'000, char_key('y'));
-    t.host.key_at_ms(60'001, enter);
+TEST_F(ReadLine, waits_in_virtual_time_for_the_keys) {
+    test.host.key_at_ms(60'000, char_key('y'));
+    test.host.key_at_ms(60'001, enter);
     EXPECT_EQ(read_line(""), "y");
-    EXPECT_GE(t.machine.clock.now_ns(), 60'001'000'000);
+    EXPECT_GE(test.machine.clock.now_ns(), 60'001'000'000);
 }
 
-TEST(ReadLine, ctrl_c_or_ctrl_break_ends_the_program_with_break) {
-    for (const KeyPress& break_key : {char_key(3), KeyPress{0, scan::ctrl_break, false}}) {
-        TestMachine t;
-        type(t, keys("ab") + break_key + keys("cd"));
-        t.host.key_at_ms(5000, char_key('x'));
-        EXPECT_EQ(run_until_end([] { read_line("Name"); }), ExitStatus::Error);
-        EXPECT_EQ(text_row(t.machine, 1), "Name? ab*Break*");
-        EXPECT_EQ(text_row(t.machine, 2), "Hit any key to return to system");
-        EXPECT_EQ(t.machine.clock.now_ns(), 5'000'000'000) << "the keys after the break were emptied";
-    }
+class ReadLineBreak : public ReadLine, public ::testing::WithParamInterface<KeyPress> {};
+
+TEST_P(ReadLineBreak, ends_the_program_with_break_and_an_error_status) {
+    type(keys("ab") + GetParam() + keys("cd"));
+    test.host.key_at_ms(5000, char_key('x'));
+    EXPECT_EQ(run_until_end([] { read_line("Name"); }), ExitStatus::Error);
+    EXPECT_EQ(row_text(1), "Name? ab*Break*");
+    EXPECT_EQ(row_text(2), "Hit any key to return to system");
+    EXPECT_EQ(test.machine.clock.now_ns(), 5'000'000'000) << "the keys after the break were emptied";
 }
+
+INSTANTIATE_TEST_SUITE_P(CtrlCAndCtrlBreak, ReadLineBreak,
+                         ::testing::Values(char_key(3), KeyPress{0, scan::ctrl_break, false}));
 
 }  // namespace
 }  // namespace vornlisk::testing
