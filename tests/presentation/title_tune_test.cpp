@@ -7,6 +7,7 @@
 
 #include "flow/data_items.h"
 #include "platform/virtual_clock.h"
+#include "presentation/tune_stream.h"
 #include "support/test_machine.h"
 
 namespace vornlisk {
@@ -16,7 +17,6 @@ using testing::TestMachine;
 
 constexpr std::int64_t ns_per_ms = 1'000'000;
 constexpr double tick_seconds = 1.0 / VirtualClock::ticks_per_second;
-constexpr int mouse_block_items = 64;
 
 struct RegisterWrite {
     int reg;
@@ -42,8 +42,7 @@ TuneRow chord(TuneRow::Voice ch0, TuneRow::Voice ch1, TuneRow::Voice ch2, float 
 
 // The title tune from the data-item stream, which starts behind the mouse block.
 void play_title_tune_from_stream() {
-    data_items.rewind();
-    for (int i = 0; i < mouse_block_items; ++i) data_items.take_integer();
+    testing::move_to_title_tune();
     play_title_tune();
 }
 
