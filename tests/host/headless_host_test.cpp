@@ -110,12 +110,12 @@ TEST_F(HeadlessRun, shot_writes_the_picture_at_its_time) {
 }
 
 TEST_F(HeadlessRun, sound_file_holds_every_sample_up_to_the_end) {
-    start("wait 100\n", true);
+    start("wait 110\n", true);  // ends between two slices of rendered sound
     play_tone(1000, 5);
     EXPECT_FALSE(run_to(1000 * ms));
     std::ifstream in(folder_ / "out.wav", std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    constexpr std::size_t samples = AudioMixer::sample_rate / 10;
+    constexpr std::size_t samples = AudioMixer::sample_rate * 110 / 1000;
     ASSERT_GE(bytes.size(), 44 + 2 * samples - 2);
     EXPECT_LE(bytes.size(), 44 + 2 * samples + 2);
     const auto data_bytes = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[40]) |

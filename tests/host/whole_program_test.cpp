@@ -96,7 +96,7 @@ TEST(RunProgram, run_that_outlasts_the_timeout_is_killed_and_reported) {
     for (int day = 0; day < 7; ++day) week += "wait 86400000\n";
     std::ofstream(folder / "week.txt") << week;
     const auto run =
-        run_program({"--headless", "--script", "week.txt"}, folder.path(), std::chrono::milliseconds(300));
+        run_program({"--headless", "--script", "week.txt"}, folder.path(), std::chrono::milliseconds(100));
     EXPECT_TRUE(run.timed_out);
     EXPECT_EQ(run.exit_status, -1);
     EXPECT_EQ(run.signal, SIGKILL);
