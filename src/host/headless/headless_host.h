@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/common/script.h"
+#include "host/common/script_player.h"
 #include "host/headless/wav_writer.h"
 #include "platform/host.h"
 
@@ -21,13 +22,9 @@ public:
     void program_ended(Machine& machine) override;
 
 private:
-    void run_due_commands(Machine& machine);
     void render_audio(Machine& machine);
-    void plan_next_due(std::int64_t now_ns);
 
-    Script script_;
-    std::size_t next_command_ = 0;
-    bool script_done_ = false;
+    ScriptPlayer script_;
     std::optional<WavWriter> audio_out_;
     std::vector<std::int16_t> samples_;
     std::int64_t next_audio_ns_ = 0;
