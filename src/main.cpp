@@ -4,19 +4,18 @@
 #include "host/common/options.h"
 #include "host/headless/headless_main.h"
 #include "platform/program_end.h"
-#if defined(VORNLISK_HAVE_SDL) && __has_include("host/sdl/window_main.h")
-#define VORNLISK_WINDOW 1
+#ifdef VORNLISK_HAVE_SDL
 #include "host/sdl/window_main.h"
 #endif
 
 namespace {
 
 int run_window_host([[maybe_unused]] const vornlisk::Options& options) {
-#ifdef VORNLISK_WINDOW
+#ifdef VORNLISK_HAVE_SDL
     return vornlisk::run_window(options);
 #else
     std::fputs(
-        "vornlisk: this build has no window (SDL2 was not found); run vornlisk --headless --script FILE\n",
+        "vornlisk: this build has no window (built without SDL2); run vornlisk --headless --script FILE\n",
         stderr);
     return static_cast<int>(vornlisk::ExitStatus::Usage);
 #endif
