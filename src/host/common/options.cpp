@@ -64,7 +64,7 @@ const std::vector<OptionSpec>& option_specs() {
     static const std::vector<OptionSpec> specs = {
         {"--help", "", "show this list and exit", flag(&Options::help)},
         {"--headless", "", "run without a window, driven by --script", flag(&Options::headless)},
-        {"--script", "FILE", "headless: the input script to play (see README)", path(&Options::script)},
+        {"--script", "FILE", "the input script to play (see README)", path(&Options::script)},
         {"--drive-a", "DIR", "the folder that stands for drive A: (default: the bundled sprites)",
          [](Options& options, std::string_view value) {
              if (value.empty()) return std::string("needs a folder");
