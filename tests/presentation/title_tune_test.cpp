@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "flow/data_items.h"
-#include "platform/virtual_clock.h"
+#include "presentation/audio_analysis.h"
 #include "presentation/tune_stream.h"
 #include "support/test_machine.h"
 
@@ -16,7 +16,7 @@ namespace {
 using testing::TestMachine;
 
 constexpr std::int64_t ns_per_ms = 1'000'000;
-constexpr double tick_seconds = 1.0 / VirtualClock::ticks_per_second;
+using testing::tick_seconds;
 
 struct RegisterWrite {
     int reg;
@@ -144,8 +144,7 @@ ChordTimes chord_times(const Machine& machine) {
 }
 
 TEST(TitleTune, chords_last_their_table_lengths_to_within_a_clock_tick) {
-    const std::vector<double> lengths{0.5, 0.5, 0.5, 0.5, 0.25, 0.25, 0.25, 0.25,
-                                      1,   0.5, 0.5, 0.5, 0.5,  1,    0.5};
+    const auto& lengths = testing::title_tune_lengths_s;
     TestMachine t;
     play_title_tune_from_stream();
     const ChordTimes times = chord_times(t.machine);
