@@ -30,6 +30,14 @@ std::string bare_function_name(std::string_view signature) {
     return name.empty() ? std::string("?") : std::string(name);
 }
 
+// An error while a report runs, or while the program ends, must not start
+// another report: it ends the program at once.
+void begin_report() {
+    Machine& m = machine();
+    if (m.ending || m.ending_status == ExitStatus::Error) end_program(ExitStatus::Error);
+    m.ending_status = ExitStatus::Error;
+}
+
 // Steps 4 and 5 of the report, shared by run-time errors and *Break*.
 [[noreturn]] void hit_any_key_and_end() {
     Machine& m = machine();
@@ -57,23 +65,18 @@ void end_program(ExitStatus status) {
 }
 
 void run_time_error(std::string_view message, std::source_location where) {
-    Machine& m = machine();
     const std::string line = std::string(message) + " in " + bare_function_name(where.function_name());
     std::fprintf(stderr, "vornlisk: %s\n", line.c_str());
-    // An error while the report itself runs, or while the program ends, must
-    // not start another report.
-    if (m.ending || m.ending_status == ExitStatus::Error) end_program(ExitStatus::Error);
-    m.ending_status = ExitStatus::Error;
+    begin_report();
     print_text("");
     print_text_inline(line);
     hit_any_key_and_end();
 }
 
 void break_program() {
-    Machine& m = machine();
-    if (m.ending || m.ending_status == ExitStatus::Error) end_program(ExitStatus::Error);
-    m.ending_status = ExitStatus::Error;
-    m.keyboard.clear();
+    std::fprintf(stderr, "vornlisk: *Break*\n");
+    begin_report();
+    machine().keyboard.clear();
     print_text_inline("*Break*");
     hit_any_key_and_end();
 }

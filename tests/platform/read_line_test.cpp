@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "captured_ending.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "screen_fixture.h"
@@ -154,7 +155,9 @@ class ReadLineBreak : public ReadLine, public ::testing::WithParamInterface<KeyP
 TEST_P(ReadLineBreak, ends_the_program_with_break_and_an_error_status) {
     type(keys("ab") + GetParam() + keys("cd"));
     test.host.key_at_ms(5000, char_key('x'));
-    EXPECT_EQ(run_until_end([] { read_line("Name"); }), ExitStatus::Error);
+    const CapturedEnding ending = run_capturing_stderr([] { read_line("Name"); });
+    EXPECT_EQ(ending.status, ExitStatus::Error);
+    EXPECT_EQ(ending.error_output, "vornlisk: *Break*\n");
     EXPECT_EQ(row_text(1), "Name? ab*Break*");
     EXPECT_EQ(row_text(2), "Hit any key to return to system");
     EXPECT_EQ(test.machine.clock.now_ns(), 5'000'000'000) << "the keys after the break were emptied";
