@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "duel/mage.h"
+#include "flow/data_items.h"
+#include "flow/mouse_stub.h"
 #include "platform/display.h"
 #include "platform/machine.h"
+#include "platform/mouse.h"
 #include "support/test_machine.h"
 #include "support/text_cells.h"
 
@@ -23,6 +26,10 @@ struct GameOver {
         bryx = Mage{};
         kaldren.damage = static_cast<std::int16_t>(kaldren_damage);
         bryx.damage = static_cast<std::int16_t>(bryx_damage);
+        // As after a game: the cycle loaded the mouse block, the menu installed it.
+        data_items.rewind();
+        load_mouse_stub();
+        mouse_install();
         set_screen_mode(ScreenMode::Graphics320x200);
         for (char c : answer) test_machine.host.key_at_ms(1, char_key(c));
         test_machine.host.key_at_ms(1, char_key('\r'));
@@ -119,7 +126,14 @@ class GameOverAnswers : public ::testing::TestWithParam<AnswerCase> {};
 TEST_P(GameOverAnswers, only_n_or_no_decline_another_game) {
     const AnswerCase& c = GetParam();
     GameOver screen(0, 44, c.typed);
+    bool farewell_shown = false;
+    screen.test_machine.host.at_ms(5, [&farewell_shown](Machine&) {
+        // "PLAY AGAIN" is gone: the farewell cleared the screen and waits for a key.
+        farewell_shown = static_cast<bool>(text_written(6, 1, "          ", 0));
+    });
+    screen.test_machine.host.key_at_ms(10, char_key(' '));  // leaves the farewell
     const std::optional<ExitStatus> end = screen.run();
+    EXPECT_EQ(farewell_shown, c.ends_program);
     if (c.ends_program) {
         EXPECT_EQ(end, ExitStatus::Normal);
     } else {
