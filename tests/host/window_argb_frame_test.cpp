@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "host/sdl/argb_frame.h"
+
+namespace vornlisk {
+namespace {
+
+IndexedFrame blank_frame(int width, int height) {
+    IndexedFrame frame;
+    frame.width = width;
+    frame.height = height;
+    frame.pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    frame.palette.assign(16, Rgb{});
+    return frame;
+}
+
+TEST(WindowFrame, palette_components_widen_from_six_to_eight_bits) {
+    IndexedFrame frame = blank_frame(4, 1);
+    frame.palette[1] = {63, 0, 0};
+    frame.palette[2] = {0, 21, 0};
+    frame.palette[3] = {1, 32, 42};
+    frame.pixels = {0, 1, 2, 3};
+    ArgbFrame out;
+    convert_to_argb(frame, out);
+    ASSERT_EQ(out.width, 4);
+    ASSERT_EQ(out.height, 1);
+    EXPECT_EQ(out.pixels, (std::vector<std::uint32_t>{0xFF000000u, 0xFFFF0000u, 0xFF005500u, 0xFF0482AAu}));
+}
+
+TEST(WindowFrame, indices_beyond_a_short_palette_show_black) {
+    IndexedFrame frame = blank_frame(1, 1);
+    frame.pixels = {200};
+    ArgbFrame out;
+    convert_to_argb(frame, out);
+    EXPECT_EQ(out.pixels[0], 0xFF000000u);
+}
+
+class MousePointer : public ::testing::Test {
+protected:
+    MousePointer() { convert_to_argb(blank_frame(640, 350), frame_); }
+    std::uint32_t at(int x, int y) const {
+        return frame_.pixels[static_cast<std::size_t>(y) * frame_.width + x];
+    }
+    ArgbFrame frame_;
+    static constexpr std::uint32_t black = 0xFF000000u, white = 0xFFFFFFFFu;
+};
+
+TEST_F(MousePointer, arrow_has_its_outlined_tip_at_the_pointer_and_a_white_body) {
+    frame_.pixels.assign(frame_.pixels.size(), 0xFF123456u);
+    draw_mouse_pointer(frame_, 100, 50);
+    EXPECT_EQ(at(100, 50), black);
+    EXPECT_EQ(at(101, 52), white);
+    EXPECT_EQ(at(101, 50), 0xFF123456u);  // beside the tip the picture shows through
+    EXPECT_EQ(at(99, 50), 0xFF123456u);
+}
+
+TEST_F(MousePointer, arrow_at_the_edges_is_clipped_to_the_frame) {
+    const std::vector<std::uint32_t> before = frame_.pixels;
+    for (const auto& [x, y] :
+         {std::pair{639, 349}, std::pair{-5, -5}, std::pair{700, 10}, std::pair{10, -40}})
+        draw_mouse_pointer(frame_, x, y);
+    EXPECT_EQ(at(639, 349), black);
+    EXPECT_EQ(frame_.pixels.size(), before.size());
+}
+
+}  // namespace
+}  // namespace vornlisk

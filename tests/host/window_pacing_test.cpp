@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "host/sdl/audio_queue_plan.h"
+#include "host/sdl/wall_pacer.h"
+
+namespace vornlisk {
+namespace {
+
+constexpr std::int64_t ms = 1'000'000;
+
+struct PaceStep {
+    std::int64_t virtual_ns, wall_ns, expected_sleep_ns;
+};
+
+struct PacerCase {
+    const char* name;
+    std::vector<PaceStep> steps;
+};
+
+class WallPacerCases : public ::testing::TestWithParam<PacerCase> {};
+
+TEST_P(WallPacerCases, sleeps_only_while_the_game_is_ahead_of_the_wall_clock) {
+    WallPacer pacer;
+    int step = 0;
+    for (const PaceStep& s : GetParam().steps)
+        EXPECT_EQ(pacer.sleep_ns(s.virtual_ns, s.wall_ns), s.expected_sleep_ns) << "step " << step++;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowPacing, WallPacerCases,
+    ::testing::Values(
+        // The clocks agree at the first pacing point, whatever their readings.
+        PacerCase{"first_point_sets_the_reference", {{0, 5000 * ms, 0}, {5 * ms, 5000 * ms, 5 * ms}}},
+        PacerCase{"ahead_within_a_millisecond_runs_on", {{0, 0, 0}, {ms, 0, 0}, {ms + 1, 0, ms + 1}}},
+        PacerCase{"polling_game_sleeps_until_the_wall_catches_up",
+                  {{0, 0, 0}, {250'000, 10'000, 0}, {2 * ms, 20'000, 2 * ms - 20'000}, {2 * ms, 2 * ms, 0}}},
+        // A short stall is made up by running without sleep until level.
+        PacerCase{"behind_a_little_catches_up",
+                  {{0, 0, 0}, {ms, 60 * ms, 0}, {59 * ms, 60 * ms, 0}, {63 * ms, 60 * ms, 3 * ms}}},
+        // A long stall moves the reference: the game does not race afterwards.
+        PacerCase{"far_behind_moves_the_reference",
+                  {{0, 0, 0}, {ms, 500 * ms, 0}, {11 * ms, 500 * ms, 10 * ms}}}),
+    [](const ::testing::TestParamInfo<PacerCase>& info) { return std::string(info.param.name); });
+
+struct QueueCase {
+    std::size_t queued, incoming, buffer;
+    std::size_t silence, dropped;
+};
+
+TEST(WindowPacing, audio_queue_is_primed_when_empty_and_never_grows_past_three_buffers) {
+    const QueueCase cases[] = {
+        {0, 48, 256, 256, 0},      // start or underrun: one buffer of silence first
+        {0, 0, 256, 0, 0},         // nothing new, nothing to prime
+        {300, 48, 256, 0, 0},      // steady state
+        {740, 48, 256, 0, 20},     // would pass 768 frames: the excess is dropped
+        {768, 48, 256, 0, 48},     // full: all of it dropped
+        {900, 48, 256, 0, 48},     // over full (the device was slow): still nothing added
+        {0, 1000, 256, 256, 488},  // a long slice after a stall: silence plus the newest frames
+    };
+    for (const QueueCase& c : cases) {
+        const AudioQueuePlan plan = plan_audio_queue(c.queued, c.incoming, c.buffer);
+        EXPECT_EQ(plan.silence_frames, c.silence) << c.queued << " + " << c.incoming;
+        EXPECT_EQ(plan.dropped_frames, c.dropped) << c.queued << " + " << c.incoming;
+    }
+}
+
+}  // namespace
+}  // namespace vornlisk
