@@ -10,8 +10,8 @@ namespace vornlisk {
 
 namespace {
 
-// 1 + floor(u * faces) for one draw u of the random sequence. The product is
-// taken in double, where it is exact, so that no value rounds up to the next whole number.
+// 1 + floor(u * faces) for one draw u of the random sequence; the product is
+// taken in double, where it is exact.
 std::int16_t roll(int faces) {
     return static_cast<std::int16_t>(1 +
                                      round_to_int(floor_to_int(static_cast<double>(random_unit()) * faces)));
