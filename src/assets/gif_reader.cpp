@@ -1,6 +1,8 @@
 #include "assets/gif_reader.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <string>
 
 #include "platform/display.h"
@@ -137,150 +139,269 @@ void prepare_screen() {
     fill_box(0, 0, last_column, last_row, r.background_colour);
 }
 
-int next_data_byte() {
-    GifReader& r = gif_reader;
-    if (r.block_length < r.block_position) {
-        const int size = read_file_byte();
-        // The image data ran out before its end code.
-        if (size == 0) run_time_error("Illegal function call");
-        r.block = read_bytes(size);
-        r.block_length = static_cast<std::int16_t>(size);
-        r.block_position = 1;
-    }
-    return static_cast<std::uint8_t>(r.block[r.block_position++ - 1]);
-}
-
-// The next code, least significant bit first, running on across sub-blocks.
-int read_code() {
-    GifReader& r = gif_reader;
-    if (r.bits_left == 0) {
-        r.current_byte = static_cast<std::int16_t>(next_data_byte());
-        r.bits_left = 8;
-    }
-    r.bit_buffer = r.current_byte / byte_divisor[r.bits_left];
-    while (r.bits_left < r.code_width) {
-        r.current_byte = static_cast<std::int16_t>(next_data_byte());
-        r.bit_buffer |= r.current_byte * shift_factor[r.bits_left];
-        r.bits_left = static_cast<std::int16_t>(r.bits_left + 8);
-    }
-    r.bits_left = static_cast<std::int16_t>(r.bits_left - r.code_width);
-    return r.bit_buffer & r.code_mask;
-}
-
 // Where each interlace pass starts, counted from image_top, and its row step.
 constexpr std::array<int, 4> pass_first_row{0, 4, 2, 1};
 constexpr std::array<int, 4> pass_row_step{8, 8, 4, 2};
 
-// An interlaced image goes on below row 199 while a later pass can still
-// bring it back onto the screen: its later passes start at image_top + 1 at
-// the highest.
-bool later_pass_can_show(const GifReader& r) {
-    return r.interlaced && r.pass < 3 && r.image_top + 1 <= last_row;
+// Decodes the image with the record's changing fields held in a local
+// object, so that they stay in registers around the calls to the screen;
+// the record gets them back when the image ends.
+class ImageDecoder {
+public:
+    explicit ImageDecoder(const GifReader& r)
+        : image_left(r.image_left),
+          image_top(r.image_top),
+          image_right(r.image_right),
+          image_bottom(r.image_bottom),
+          interlaced(r.interlaced),
+          clear_code(r.clear_code),
+          end_code(r.end_code),
+          first_free_code(r.first_free_code),
+          start_code_width(r.start_code_width),
+          start_code_mask(r.start_code_mask),
+          pass(r.pass),
+          row_step(r.row_step),
+          next_free_code(r.next_free_code),
+          code_width(r.code_width),
+          code_mask(r.code_mask),
+          bits_left(r.bits_left),
+          block_length(r.block_length),
+          block_position(r.block_position),
+          x(r.x),
+          y(r.y),
+          row_base(r.row_base),
+          below_screen(r.below_screen) {}
+
+    void run();
+    void store(GifReader& r) const;
+
+private:
+    [[gnu::always_inline]] inline int next_data_byte();
+    [[gnu::always_inline]] inline int read_code();
+    void advance_row();
+    [[gnu::always_inline]] inline void emit_pixels(const std::int16_t* values, int count);
+    void emit_pixel(std::int16_t value) { emit_pixels(&value, 1); }
+    void start_first_string(int first_code);
+    void restart_table();
+    [[gnu::always_inline]] inline void add_table_entry();
+    [[gnu::always_inline]] inline bool decode_string();
+
+    const std::int32_t image_left;
+    const std::int32_t image_top;
+    const std::int32_t image_right;
+    const std::int32_t image_bottom;
+    const bool interlaced;
+    const int clear_code;
+    const int end_code;
+    const int first_free_code;
+    const int start_code_width;
+    const int start_code_mask;
+    int pass;
+    int row_step;
+    int next_free_code;
+    int code_width;
+    int code_mask;
+    int bits_left;
+    int current_byte = 0;
+    std::int32_t bit_buffer = 0;
+    std::array<std::uint8_t, 255> block{};
+    int block_length;
+    int block_position;
+    std::int32_t x;
+    std::int32_t y;
+    std::int32_t row_base;
+    bool below_screen;
+    int code = 0;
+    int previous_code = 0;
+    int first_pixel = 0;
+    int chain_code = 0;
+    int stack_depth = 0;
+};
+
+void ImageDecoder::store(GifReader& r) const {
+    r.pass = static_cast<std::int16_t>(pass);
+    r.row_step = static_cast<std::int16_t>(row_step);
+    r.next_free_code = static_cast<std::int16_t>(next_free_code);
+    r.code_width = static_cast<std::int16_t>(code_width);
+    r.code_mask = static_cast<std::int16_t>(code_mask);
+    r.bits_left = static_cast<std::int16_t>(bits_left);
+    r.current_byte = static_cast<std::int16_t>(current_byte);
+    r.bit_buffer = bit_buffer;
+    r.block.assign(block.begin(), block.begin() + block_length);
+    r.block_length = static_cast<std::int16_t>(block_length);
+    r.block_position = static_cast<std::int16_t>(block_position);
+    r.x = x;
+    r.y = y;
+    r.row_base = row_base;
+    r.below_screen = below_screen;
+    r.code = static_cast<std::int16_t>(code);
+    r.previous_code = static_cast<std::int16_t>(previous_code);
+    r.first_pixel = static_cast<std::int16_t>(first_pixel);
+    r.chain_code = static_cast<std::int16_t>(chain_code);
+    r.stack_depth = static_cast<std::int16_t>(stack_depth);
 }
 
-void advance_row() {
-    GifReader& r = gif_reader;
-    if (!r.interlaced) {
-        ++r.y;
+int ImageDecoder::next_data_byte() {
+    if (block_length < block_position) {
+        const int size = read_file_byte();
+        // The image data ran out before its end code.
+        if (size == 0) run_time_error("Illegal function call");
+        const std::string bytes = read_bytes(size);
+        std::copy(bytes.begin(), bytes.end(), block.begin());
+        block_length = size;
+        block_position = 1;
+    }
+    return block[static_cast<std::size_t>(block_position++ - 1)];
+}
+
+// The next code, least significant bit first, running on across sub-blocks.
+// The bit reader works in locals, which the compiler keeps in registers.
+int ImageDecoder::read_code() {
+    int bits = bits_left;
+    int byte = current_byte;
+    if (bits == 0) {
+        byte = next_data_byte();
+        bits = 8;
+    }
+    // The divisors are powers of two: dividing is shifting by the exponent.
+    std::int32_t gathered = byte >> std::countr_zero(static_cast<std::uint16_t>(byte_divisor[bits]));
+    while (bits < code_width) {
+        byte = next_data_byte();
+        gathered |= byte * shift_factor[bits];
+        bits += 8;
+    }
+    bits_left = bits - code_width;
+    current_byte = byte;
+    bit_buffer = gathered;
+    return gathered & code_mask;
+}
+
+void ImageDecoder::advance_row() {
+    if (!interlaced) {
+        ++y;
     } else {
-        r.y += r.row_step;
+        y += row_step;
         // A pass without rows is passed over at once; after pass 3 the rows
         // just go on.
-        while (r.y >= r.image_bottom && r.pass < 3) {
-            ++r.pass;
-            r.y = r.image_top + pass_first_row[r.pass];
-            r.row_step = static_cast<std::int16_t>(pass_row_step[r.pass]);
+        while (y >= image_bottom && pass < 3) {
+            ++pass;
+            y = image_top + pass_first_row[pass];
+            row_step = pass_row_step[pass];
         }
     }
-    r.x = r.image_left;
-    r.row_base = screen_width * r.y;
-    r.below_screen = r.y > last_row && !later_pass_can_show(r);
+    x = image_left;
+    row_base = screen_width * y;
+    // An interlaced image goes on below row 199 while a later pass can still
+    // bring it back onto the screen: they start at image_top + 1 at the highest.
+    const bool later_pass_can_show = interlaced && pass < 3 && image_top + 1 <= last_row;
+    below_screen = y > last_row && !later_pass_can_show;
 }
 
-// Pixels off the screen are dropped but still move the position.
-inline void emit_pixel(int value) {
-    GifReader& r = gif_reader;
-    if (static_cast<unsigned>(r.x) <= last_column && static_cast<unsigned>(r.y) <= last_row)
-        write_display_byte(r.row_base + r.x, static_cast<std::uint8_t>(value & 0xFF));
-    if (++r.x == r.image_right) advance_row();
+// Emits count pixels, taken from values[count - 1] down to values[0], row
+// piece by row piece. Pixels off the screen are dropped but still move the
+// position.
+void ImageDecoder::emit_pixels(const std::int16_t* values, int count) {
+    while (count > 0) {
+        const int column = x;
+        const int piece = std::min(count, image_right - column);
+        if (static_cast<unsigned>(y) <= last_row) {
+            const int first_column = std::max(column, 0);
+            const int end_column = std::min(column + piece, last_column + 1);
+            const std::int32_t base = row_base;
+            const std::int16_t* value = values + (count - 1) - (first_column - column);
+            for (int c = first_column; c < end_column; ++c, --value)
+                write_display_byte(base + c, static_cast<std::uint8_t>(*value & 0xFF));
+        }
+        x = column + piece;
+        count -= piece;
+        if (x == image_right) advance_row();
+    }
 }
 
 // The code after a clear code (or the first code of data that lacks one)
 // is taken as a pixel value and starts the first string.
-void start_first_string(int code) {
-    GifReader& r = gif_reader;
-    r.code = static_cast<std::int16_t>(code);
-    r.previous_code = r.code;
-    r.first_pixel = r.code;
-    emit_pixel(code);
+void ImageDecoder::start_first_string(int first_code) {
+    code = first_code;
+    previous_code = code;
+    first_pixel = code;
+    emit_pixel(static_cast<std::int16_t>(code));
 }
 
-void restart_table() {
-    GifReader& r = gif_reader;
-    r.next_free_code = r.first_free_code;
-    r.code_width = r.start_code_width;
-    r.code_mask = r.start_code_mask;
+void ImageDecoder::restart_table() {
+    next_free_code = first_free_code;
+    code_width = start_code_width;
+    code_mask = start_code_mask;
 }
 
-void add_table_entry() {
-    GifReader& r = gif_reader;
-    if (r.next_free_code >= table_entries) return;  // full: no entry until a clear code
-    prefix[r.next_free_code] = r.previous_code;
-    suffix[r.next_free_code] = r.first_pixel;
-    ++r.next_free_code;
-    if (r.next_free_code > r.code_mask && r.code_width < widest_code) {
-        ++r.code_width;
-        r.code_mask = static_cast<std::int16_t>(2 * r.code_mask + 1);
+void ImageDecoder::add_table_entry() {
+    if (next_free_code >= table_entries) return;  // full: no entry until a clear code
+    prefix[next_free_code] = static_cast<std::int16_t>(previous_code);
+    suffix[next_free_code] = static_cast<std::int16_t>(first_pixel);
+    ++next_free_code;
+    if (next_free_code > code_mask && code_width < widest_code) {
+        ++code_width;
+        code_mask = 2 * code_mask + 1;
     }
 }
 
 // Emits the string of a code that is not the clear or end code. False when
 // decoding must stop: a code beyond the table, or a prefix chain too long
 // for pixel_stack (only damaged data, circular or stale, makes one).
-bool decode_string() {
-    GifReader& r = gif_reader;
-    if (r.code > r.next_free_code) return false;
-    r.chain_code = r.code;
-    r.stack_depth = 0;
-    if (r.code == r.next_free_code) {
-        r.chain_code = r.previous_code;
-        pixel_stack[r.stack_depth++] = r.first_pixel;
+bool ImageDecoder::decode_string() {
+    if (code > next_free_code) return false;
+    int chain = code;
+    int depth = 0;
+    if (code == next_free_code) {
+        chain = previous_code;
+        pixel_stack[depth++] = static_cast<std::int16_t>(first_pixel);
     }
-    while (r.chain_code >= r.first_free_code) {
-        if (r.stack_depth == table_entries) return false;
-        pixel_stack[r.stack_depth++] = suffix[r.chain_code];
-        r.chain_code = prefix[r.chain_code];
+    // One place stays free for the first pixel, which goes out first.
+    while (chain >= first_free_code) {
+        if (depth == table_entries - 1) {
+            chain_code = chain;
+            stack_depth = depth;
+            return false;
+        }
+        pixel_stack[depth++] = suffix[chain];
+        chain = prefix[chain];
     }
-    r.first_pixel = r.chain_code;
-    emit_pixel(r.first_pixel);
-    while (r.stack_depth > 0) emit_pixel(pixel_stack[--r.stack_depth]);
+    chain_code = chain;
+    first_pixel = chain;
+    pixel_stack[depth++] = static_cast<std::int16_t>(first_pixel);
+    emit_pixels(pixel_stack.data(), depth);
+    stack_depth = 0;
     add_table_entry();
-    r.previous_code = r.code;
+    previous_code = code;
     return true;
 }
 
-void decode_image() {
-    GifReader& r = gif_reader;
-    // Codes wider than 12 bits are beyond the tables; and rows of width 0 or
-    // less would never end. Either image ends before its first code.
-    if (r.min_code_size > largest_min_code_size || r.image_width <= 0) return;
+void ImageDecoder::run() {
     bool string_started = false;
     for (;;) {
-        r.code = static_cast<std::int16_t>(read_code());
-        if (r.code == r.end_code) return;
-        if (r.code == r.clear_code) {
+        code = read_code();
+        if (code == end_code) return;
+        if (code == clear_code) {
             restart_table();
             start_first_string(read_code());
             string_started = true;
         } else if (!string_started) {
             // Data that does not begin with a clear code decodes as if it did.
-            start_first_string(r.code);
+            start_first_string(code);
             string_started = true;
         } else if (!decode_string()) {
             return;
         }
-        if (r.code == r.end_code || r.below_screen) return;
+        if (code == end_code || below_screen) return;
     }
+}
+
+void decode_image() {
+    // Codes wider than 12 bits are beyond the tables; and rows of width 0 or
+    // less would never end. Either image ends before its first code.
+    if (gif_reader.min_code_size > largest_min_code_size || gif_reader.image_width <= 0) return;
+    ImageDecoder decoder(gif_reader);
+    decoder.run();
+    decoder.store(gif_reader);
 }
 
 }  // namespace
