@@ -3,9 +3,9 @@
 #include "assets/sprite_set.h"
 #include "duel/mage.h"
 #include "flow/data_items.h"
+#include "flow/main_menu.h"
+#include "flow/mouse_stub.h"
 #include "platform/display.h"
-#include "platform/keyboard.h"
-#include "platform/program_ending.h"
 #include "presentation/intro.h"
 #include "presentation/lettering.h"
 #include "presentation/title_tune.h"
@@ -37,12 +37,10 @@ CycleRestart run_title_and_menu() {
     set_cursor(25, 1);
     print_text("Vornlisk");
     draw_enlarged_title();
-    // draw_menu_boxes(1, 1);
+    draw_menu_boxes(1, 1);
     setup_fm_voices();
     play_title_tune();
-    // return run_main_menu();
-    wait_key_or_seconds(0);
-    end_program();
+    return run_main_menu();
 }
 
 }  // namespace
@@ -54,7 +52,7 @@ void run_screen_cycle() {
         if (restart == CycleRestart::FromStart) clear_screen();
         set_start_up_values();
         data_items.rewind();
-        // load_mouse_stub();
+        load_mouse_stub();
         set_screen_mode(ScreenMode::Graphics640x350);
         restart = run_title_and_menu();
     }
