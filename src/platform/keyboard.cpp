@@ -31,7 +31,7 @@ void wait_key_or_seconds(std::int32_t seconds) {
     Machine& m = machine();
     const std::uint64_t presses_before = m.keyboard.presses();
     const auto key_pressed = [&] { return m.keyboard.presses() != presses_before; };
-    if (seconds <= 0) {
+    if (seconds <= 0) {  // a negative count, like 0, sets no time limit
         while (!key_pressed()) m.pace(Machine::wait_step_ns);
         return;
     }
