@@ -108,11 +108,13 @@ TEST(WaitKeyOrSeconds, lasts_eighteen_ticks_a_second_plus_a_fifth_rounded) {
 }
 
 TEST(WaitKeyOrSeconds, shift_alone_ends_an_unlimited_wait_and_leaves_no_key) {
-    TestMachine t;
-    t.host.key_at_ms(90'000, shift_alone);
-    wait_key_or_seconds(0);
-    EXPECT_EQ(t.machine.clock.now_ns(), 90'000'000'000);
-    EXPECT_EQ(poll_key(), "");
+    for (const std::int32_t seconds : {0, -1}) {
+        TestMachine t;
+        t.host.key_at_ms(90'000, shift_alone);
+        wait_key_or_seconds(seconds);
+        EXPECT_EQ(t.machine.clock.now_ns(), 90'000'000'000) << seconds;
+        EXPECT_EQ(poll_key(), "");
+    }
 }
 
 TEST(WaitKeyOrSeconds, unlimited_wait_ends_with_the_program_when_the_host_quits) {
