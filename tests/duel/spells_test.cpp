@@ -143,6 +143,23 @@ TEST(SpellRequests, a_standing_request_is_cleared_by_a_step_of_the_other_spell) 
     EXPECT_EQ(cleared.bryx.cast_request, 1);
 }
 
+// BRYX walks up into the path after the third step; he is hit at the fourth,
+// short of his old corner, and not while he walks.
+TEST(SpellHits, a_duellist_who_walks_into_the_path_is_hit_at_the_next_step) {
+    DuelScript script;
+    script.key_at_pass(4, 'Z');
+    for (std::int64_t pass : {92, 96, 100}) script.key_at_pass(pass, '8');  // BRYX to (130, 115)
+    const DuelSnapshot& walked = script.snapshot_at_pass(120);
+    const DuelSnapshot& hit = script.snapshot_at_pass(121);
+    script.run();
+
+    EXPECT_EQ(walked.bryx.y, 115);
+    EXPECT_EQ(walked.bryx.damage, 0);
+    EXPECT_EQ(walked.kaldren.shot.y, 95);
+    EXPECT_EQ(hit.bryx.damage, 3);
+    EXPECT_EQ(hit.kaldren.shot.active, 0);
+}
+
 // KALDREN walks into the point of BRYX's spell; at the next step of his own
 // spell, which hits BRYX, both hits are found in one resolve, BRYX's first.
 TEST(SpellHits, two_hits_in_one_resolve_draw_their_damage_bryx_spell_first) {
