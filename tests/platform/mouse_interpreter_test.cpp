@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "platform/x86_interpreter.h"
@@ -150,6 +151,29 @@ TEST_F(InterpreterTest, code_segment_other_than_the_block_is_refused) {
                   run_far_routine({segment, memory}, registers, [](CpuRegisters&) {});
               }),
               ExitStatus::Error);
+}
+
+// Blocks of bytes drawn mostly from the block's own instruction bytes: each
+// run returns or stops with the error report, and no store leaves the block.
+TEST(InterpreterRandomBlocks, every_block_returns_or_stops_cleanly) {
+    constexpr std::uint8_t alphabet[] = {0xB8, 0xB9, 0xBA, 0xBB, 0xCD, 0x33, 0x3D, 0x75, 0x0E, 0x07, 0x2E,
+                                         0x89, 0x06, 0x16, 0x1E, 0xCB, 0x00, 0x02, 0xFF, 0xF0, 0x3E, 0x3F};
+    std::mt19937 random(1234);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(alphabet) - 1);
+    std::uniform_int_distribution<int> entry(0, 63);
+    for (int trial = 0; trial < 300; ++trial) {
+        TestMachine tm;
+        tm.host.idle_limit_ns = 1'000'000;
+        std::array<std::uint8_t, 64> memory{};
+        for (std::uint8_t& byte : memory) byte = alphabet[pick(random)];
+        CpuRegisters registers;
+        registers.cs = segment;
+        registers.ip = static_cast<std::uint16_t>(entry(random));
+        const auto status = run_until_end([&] {
+            run_far_routine({segment, memory}, registers, [](CpuRegisters& r) { r.ax = 0xFFFF; });
+        });
+        EXPECT_TRUE(!status || *status == ExitStatus::Error) << "trial " << trial;
+    }
 }
 
 }  // namespace
