@@ -10,7 +10,7 @@ packages=(
     libsdl2-dev libadplug-dev libpng-dev libgif-dev zlib1g-dev
     console-setup-linux # the VGA console fonts the glyph tables are made from
     libgtest-dev googletest libbenchmark-dev
-    clang xvfb xdotool # fuzzing and the window tests
+    clang xvfb xdotool imagemagick # fuzzing and the window tests
 )
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -41,7 +41,7 @@ install_missing_packages() {
     fi
     echo "Installing: ${missing[*]}"
     "${as_root[@]}" apt-get update
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 }
 
 build() {
