@@ -112,8 +112,15 @@ TEST(IntroAnimation, sweep_and_credit_use_the_text_colour_in_force) {
 
 TEST(IntroAnimation, plays_three_tones_after_the_bouncing_phase) {
     TestMachine t;
+    // Every tone as it starts, whether or not the speaker keeps it after it ends.
+    std::vector<Speaker::Tone> tones;
+    for (int ms = 0; ms < 6000; ++ms) {
+        t.host.at_ms(ms, [&tones](Machine& m) {
+            for (const Speaker::Tone& tone : m.speaker.tones())
+                if (tones.empty() || tone.start_ns > tones.back().start_ns) tones.push_back(tone);
+        });
+    }
     play_intro_animation();
-    const auto& tones = t.machine.speaker.tones();
     ASSERT_EQ(tones.size(), 3u);
     const std::int64_t tone_ns = 274'632'000;  // 5 ticks of 18.2065 Hz
     const std::vector<int> frequencies{1000, 1100, 1000};
