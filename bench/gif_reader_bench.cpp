@@ -1,0 +1,215 @@
+// Our GIF reader against giflib (DGifSlurp) and stb_image
+// (stbi_load_gif_from_memory) on the same files in the same run. Ours reads
+// A:\name through the platform's buffered files and paints the screen
+// through write_display_byte, as New Game does; the peers decode from memory
+// into buffers of their own.
+#include <benchmark/benchmark.h>
+#include <gif_lib.h>
+#include <stb_image.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "assets/gif_reader.h"
+#include "bench_summary.h"
+#include "gif_samples.h"
+#include "platform/display.h"
+#include "platform/files.h"
+#include "support/run_program.h"
+#include "support/test_machine.h"
+
+namespace vornlisk::bench {
+
+namespace {
+
+constexpr double target_ratio = 0.7;
+// Wuffs' published GIF decoding speed, as a multiple of giflib's.
+constexpr double wuffs_speed_over_giflib = 2.5;
+
+struct MemorySource {
+    const std::vector<std::uint8_t>& bytes;
+    std::size_t at = 0;
+};
+
+int read_from_memory(GifFileType* gif, GifByteType* into, int length) {
+    auto* source = static_cast<MemorySource*>(gif->UserData);
+    const std::size_t take = std::min(static_cast<std::size_t>(length), source->bytes.size() - source->at);
+    std::memcpy(into, source->bytes.data() + source->at, take);
+    source->at += take;
+    return static_cast<int>(take);
+}
+
+bool decode_with_giflib(const GifSample& sample) {
+    MemorySource source{sample.bytes};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&source, read_from_memory, &error);
+    if (!gif) return false;
+    const bool decoded = DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0;
+    if (decoded) benchmark::DoNotOptimize(gif->SavedImages[0].RasterBits);
+    DGifCloseFile(gif, &error);
+    return decoded;
+}
+
+bool decode_with_stb(const GifSample& sample) {
+    int* delays = nullptr;
+    int width = 0, height = 0, frames = 0, components = 0;
+    stbi_uc* pixels = stbi_load_gif_from_memory(sample.bytes.data(), static_cast<int>(sample.bytes.size()),
+                                                &delays, &width, &height, &frames, &components, 0);
+    if (!pixels) return false;
+    benchmark::DoNotOptimize(pixels);
+    stbi_image_free(pixels);
+    stbi_image_free(delays);
+    return true;
+}
+
+// Every sample as NAME.gif in one folder that stands for drive A:.
+const testing::TempFolder& drive_with_samples() {
+    static const testing::TempFolder folder;
+    static const bool written = [] {
+        for (const GifSample& sample : gif_samples()) {
+            std::ofstream out(folder / (sample.name + ".gif"), std::ios::binary);
+            out.write(reinterpret_cast<const char*>(sample.bytes.data()),
+                      static_cast<std::streamsize>(sample.bytes.size()));
+        }
+        return true;
+    }();
+    (void)written;
+    return folder;
+}
+
+enum class Decoder { Giflib, Stb, Ours };
+
+// Nanoseconds per file of the last run of each benchmark, by the wall clock.
+std::map<std::pair<std::string, Decoder>, double> times_ns;
+
+std::map<std::string, double> fixed_costs_ns;
+
+double ns_per_iteration(const benchmark::State& state, std::chrono::steady_clock::time_point start) {
+    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count() / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+
+template <typename Decode>
+void time_decoding(benchmark::State& state, const GifSample& sample, Decoder decoder, Decode decode) {
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if (!decode(sample)) {
+            state.SkipWithError("the file did not decode");
+            return;
+        }
+    }
+    const double ns = ns_per_iteration(state, start);
+    times_ns[{sample.name, decoder}] = ns;
+    state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(sample.pixels()),
+                                                    benchmark::Counter::kIsIterationInvariantRate);
+    if (const auto giflib = times_ns.find({sample.name, Decoder::Giflib});
+        decoder != Decoder::Giflib && giflib != times_ns.end())
+        state.counters["x_giflib_time"] = ns / giflib->second;
+}
+
+void giflib_benchmark(benchmark::State& state, const std::string& name) {
+    time_decoding(state, gif_sample(name), Decoder::Giflib, decode_with_giflib);
+}
+
+void stb_benchmark(benchmark::State& state, const std::string& name) {
+    time_decoding(state, gif_sample(name), Decoder::Stb, decode_with_stb);
+}
+
+// A machine in the 320x200 mode, as the sprite loading finds it.
+void ours_benchmark(benchmark::State& state, const std::string& name) {
+    MachineOptions options;
+    options.drive_a = drive_with_samples().path();
+    testing::TestMachine test(options);
+    set_screen_mode(ScreenMode::Graphics320x200);
+    time_decoding(state, gif_sample(name), Decoder::Ours, [](const GifSample& sample) {
+        const auto ending = testing::run_until_end([&] {
+            paint_gif_file(sample.name);
+            close_all_files();
+        });
+        return !ending.has_value();
+    });
+    benchmark::DoNotOptimize(test.machine.display.picture.data());
+}
+
+// Two fixed costs of every paint, apart from the decoding: the file on drive
+// A: (its look-up, open, buffered read and close) and the background fill.
+void open_read_close_benchmark(benchmark::State& state) {
+    MachineOptions options;
+    options.drive_a = drive_with_samples().path();
+    testing::TestMachine test(options);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        open_binary("A:\\Spell1.gif");
+        benchmark::DoNotOptimize(read_bytes(13));
+        close_all_files();
+    }
+    fixed_costs_ns["open, read and close a file"] = ns_per_iteration(state, start);
+}
+BENCHMARK(open_read_close_benchmark)->Name("gif/parts/open_read_close");
+
+void background_fill_benchmark(benchmark::State& state) {
+    testing::TestMachine test;
+    set_screen_mode(ScreenMode::Graphics320x200);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) fill_box(0, 0, 319, 199, 0);
+    benchmark::DoNotOptimize(test.machine.display.picture.data());
+    fixed_costs_ns["fill the background"] = ns_per_iteration(state, start);
+}
+BENCHMARK(background_fill_benchmark)->Name("gif/parts/background_fill");
+
+// giflib first, so that the others can be set against it.
+const bool registered = [] {
+    for (const std::string& name : gif_sample_names()) {
+        benchmark::RegisterBenchmark(("gif/giflib/" + name).c_str(), giflib_benchmark, name);
+        benchmark::RegisterBenchmark(("gif/stb/" + name).c_str(), stb_benchmark, name);
+        benchmark::RegisterBenchmark(("gif/ours/" + name).c_str(), ours_benchmark, name);
+    }
+    return true;
+}();
+
+void write_gif_summary(std::FILE* out) {
+    if (times_ns.empty()) return;
+    std::fprintf(out, "\nGIF reader: microseconds per file; ours and stb as a multiple of giflib's time\n");
+    double fixed_ns = 0.0;
+    for (const auto& part : fixed_costs_ns) fixed_ns += part.second;
+    std::fprintf(out, "%-26s %9s %9s %9s %8s %8s %9s %10s  %s\n", "file", "giflib", "stb", "ours", "stb/gl",
+                 "ours/gl", "less fixed", "ours Mpx/s", "target");
+    int missed = 0, compared = 0;
+    for (const GifSample& sample : gif_samples()) {
+        const auto time = [&](Decoder decoder) {
+            const auto found = times_ns.find({sample.name, decoder});
+            return found == times_ns.end() ? 0.0 : found->second;
+        };
+        const double giflib = time(Decoder::Giflib), stb = time(Decoder::Stb), ours = time(Decoder::Ours);
+        if (giflib == 0.0 && stb == 0.0 && ours == 0.0) continue;
+        const auto ratio = [&](double t) { return giflib > 0.0 ? t / giflib : 0.0; };
+        const bool comparable = giflib > 0.0 && ours > 0.0;
+        const bool met = comparable && ratio(ours) <= target_ratio;
+        compared += comparable;
+        missed += comparable && !met;
+        std::fprintf(out, "%-26s %9.2f %9.2f %9.2f %8.2f %8.2f %9.2f %10.1f  %s\n", sample.name.c_str(),
+                     giflib / 1e3, stb / 1e3, ours / 1e3, ratio(stb), ratio(ours), ratio(ours - fixed_ns),
+                     ours > 0.0 ? static_cast<double>(sample.pixels()) / ours * 1e3 : 0.0,
+                     !comparable ? "-"
+                     : met       ? "met"
+                                 : "MISSED");
+    }
+    for (const auto& [part, ns] : fixed_costs_ns)
+        std::fprintf(out, "Part of every paint of ours: %s, %.2f us\n", part.c_str(), ns / 1e3);
+    std::fprintf(out, "(less fixed: ours without these parts, over giflib's time)\n");
+    std::fprintf(out, "GIF target (ours at most %.2f of giflib's time): met on %d of %d files\n",
+                 target_ratio, compared - missed, compared);
+    std::fprintf(out,
+                 "For comparison: Wuffs publishes about %.1fx giflib's speed, a time ratio of about %.2f\n",
+                 wuffs_speed_over_giflib, 1.0 / wuffs_speed_over_giflib);
+}
+
+const bool summary_added = add_summary_writer(write_gif_summary);
+
+}  // namespace
+
+}  // namespace vornlisk::bench
