@@ -170,7 +170,9 @@ public:
           x(r.x),
           y(r.y),
           row_base(r.row_base),
-          below_screen(r.below_screen) {}
+          below_screen(r.below_screen) {
+        find_visible_columns();
+    }
 
     void run();
     void store(GifReader& r) const;
@@ -180,7 +182,8 @@ private:
     [[gnu::always_inline]] inline int read_code();
     void advance_row();
     [[gnu::always_inline]] inline void emit_pixels(const std::int16_t* values, int count);
-    void emit_pixel(std::int16_t value) { emit_pixels(&value, 1); }
+    [[gnu::always_inline]] inline void emit_pixel(int value);
+    void find_visible_columns();
     void start_first_string(int first_code);
     void restart_table();
     [[gnu::always_inline]] inline void add_table_entry();
@@ -211,6 +214,8 @@ private:
     std::int32_t y;
     std::int32_t row_base;
     bool below_screen;
+    int visible_begin = 0;
+    int visible_end = 0;
     int code = 0;
     int previous_code = 0;
     int first_pixel = 0;
@@ -291,6 +296,7 @@ void ImageDecoder::advance_row() {
     }
     x = image_left;
     row_base = screen_width * y;
+    find_visible_columns();
     // An interlaced image goes on below row 199 while a later pass can still
     // bring it back onto the screen: they start at image_top + 1 at the highest.
     const bool later_pass_can_show = interlaced && pass < 3 && image_top + 1 <= last_row;
@@ -304,18 +310,30 @@ void ImageDecoder::emit_pixels(const std::int16_t* values, int count) {
     while (count > 0) {
         const int column = x;
         const int piece = std::min(count, image_right - column);
-        if (static_cast<unsigned>(y) <= last_row) {
-            const int first_column = std::max(column, 0);
-            const int end_column = std::min(column + piece, last_column + 1);
-            const std::int32_t base = row_base;
-            const std::int16_t* value = values + (count - 1) - (first_column - column);
-            for (int c = first_column; c < end_column; ++c, --value)
-                write_display_byte(base + c, static_cast<std::uint8_t>(*value & 0xFF));
-        }
+        const int first_column = std::max(column, visible_begin);
+        const int end_column = std::min(column + piece, visible_end);
+        const std::int32_t base = row_base;
+        const std::int16_t* value = values + (count - 1) - (first_column - column);
+        for (int c = first_column; c < end_column; ++c, --value)
+            write_display_byte(base + c, static_cast<std::uint8_t>(*value & 0xFF));
         x = column + piece;
         count -= piece;
         if (x == image_right) advance_row();
     }
+}
+
+void ImageDecoder::emit_pixel(int value) {
+    if (x >= visible_begin && x < visible_end)
+        write_display_byte(row_base + x, static_cast<std::uint8_t>(value & 0xFF));
+    if (++x == image_right) advance_row();
+}
+
+// The columns of the current row that lie on the screen: none when the row
+// is off the screen.
+void ImageDecoder::find_visible_columns() {
+    const bool row_on_screen = static_cast<unsigned>(y) <= last_row;
+    visible_begin = row_on_screen ? 0 : 1;
+    visible_end = row_on_screen ? last_column + 1 : 0;
 }
 
 // The code after a clear code (or the first code of data that lacks one)
@@ -324,7 +342,7 @@ void ImageDecoder::start_first_string(int first_code) {
     code = first_code;
     previous_code = code;
     first_pixel = code;
-    emit_pixel(static_cast<std::int16_t>(code));
+    emit_pixel(code);
 }
 
 void ImageDecoder::restart_table() {
@@ -349,6 +367,15 @@ void ImageDecoder::add_table_entry() {
 // for pixel_stack (only damaged data, circular or stale, makes one).
 bool ImageDecoder::decode_string() {
     if (code > next_free_code) return false;
+    if (code < first_free_code) {
+        // A root code, most of all in hard-to-compress data: one pixel.
+        chain_code = code;
+        first_pixel = code;
+        emit_pixel(code);
+        add_table_entry();
+        previous_code = code;
+        return true;
+    }
     int chain = code;
     int depth = 0;
     if (code == next_free_code) {
