@@ -9,7 +9,7 @@ packages=(
     build-essential cmake pkg-config
     libsdl2-dev libadplug-dev libpng-dev libgif-dev zlib1g-dev
     console-setup-linux # the VGA console fonts the glyph tables are made from
-    libgtest-dev googletest libbenchmark-dev
+    libgtest-dev googletest libbenchmark-dev libstb-dev # libstb-dev: a peer in the GIF benchmarks
     clang xvfb xdotool imagemagick # fuzzing and the window tests
 )
 
