@@ -1,5 +1,7 @@
 #include "presentation/audio_analysis.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -66,6 +68,18 @@ std::vector<ToneRun> square_wave_tones(const Samples& s) {
         tones.push_back({start / rate, (until - start) / rate, half_periods / 2 / ((end - start) / rate)});
     }
     return tones;
+}
+
+void expect_intro_tones(const Samples& s) {
+    const std::vector<ToneRun> tones = square_wave_tones(s);
+    ASSERT_EQ(tones.size(), 3u);
+    const double tone_s = 5 * tick_seconds;
+    const std::vector<double> frequencies{1000, 1100, 1000};
+    for (std::size_t n = 0; n < 3; ++n) {
+        EXPECT_NEAR(tones[n].frequency_hz, frequencies[n], 10) << "tone " << n;
+        EXPECT_NEAR(tones[n].length_s, tone_s, 0.002) << "tone " << n;
+        EXPECT_NEAR(tones[n].start_s, 2.16 + n * tone_s, 0.003) << "tone " << n;
+    }
 }
 
 // Coarse: a 20 ms stretch much louder than the one before; then the

@@ -27,6 +27,10 @@ struct ToneRun {
 };
 std::vector<ToneRun> square_wave_tones(const Samples& s);
 
+// Checks that the samples hold the intro's tones, 1000, 1100 and 1000 Hz for
+// five clock ticks each, back to back after the 2.16 s of bouncing lines.
+void expect_intro_tones(const Samples& s);
+
 // Times where a struck chord makes the level jump, between from_s and to_s.
 std::vector<double> chord_onsets(const Samples& s, double from_s, double to_s);
 

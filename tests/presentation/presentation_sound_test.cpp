@@ -42,15 +42,7 @@ TEST(PresentationSound, intro_tones_are_1000_1100_1000_hz_of_5_ticks_each) {
     RecordingMachine t;
     play_intro_animation();
     t.render_now();
-    const std::vector<ToneRun> tones = square_wave_tones(t.samples);
-    ASSERT_EQ(tones.size(), 3u);
-    const double tone_s = 5 * tick_seconds;
-    const std::vector<double> frequencies{1000, 1100, 1000};
-    for (std::size_t n = 0; n < 3; ++n) {
-        EXPECT_NEAR(tones[n].frequency_hz, frequencies[n], 10) << "tone " << n;
-        EXPECT_NEAR(tones[n].length_s, tone_s, 0.002) << "tone " << n;
-        EXPECT_NEAR(tones[n].start_s, 2.16 + n * tone_s, 0.003) << "tone " << n;
-    }
+    expect_intro_tones(t.samples);
 }
 
 // Virtual times (seconds) of each row's first key-on write.

@@ -41,14 +41,7 @@ TEST(TitleSequenceRun, audio_out_holds_the_intro_tones_and_the_fifteen_chords) {
 
     // Bouncing lines for 2.16 s, then the tones back to back.
     const Samples intro(samples.begin(), samples.begin() + 3 * 48000);
-    const std::vector<ToneRun> tones = square_wave_tones(intro);
-    ASSERT_EQ(tones.size(), 3u);
-    const std::vector<double> frequencies{1000, 1100, 1000};
-    for (std::size_t n = 0; n < 3; ++n) {
-        EXPECT_NEAR(tones[n].frequency_hz, frequencies[n], 10) << "tone " << n;
-        EXPECT_NEAR(tones[n].length_s, 5 * tick_seconds, 0.002) << "tone " << n;
-    }
-    EXPECT_NEAR(tones[0].start_s, 2.16, 0.003);
+    expect_intro_tones(intro);
 
     // The tune follows the intro's sweep and final wait.
     const std::vector<double> onsets = chord_onsets(samples, 4, 15);
