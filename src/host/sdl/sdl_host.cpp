@@ -201,11 +201,17 @@ void SdlHost::present_if_due(Machine& machine, std::int64_t wall_ns) {
                                                           mouse.pointer_y() != presented_pointer_y_));
     if (!window_changed_ && !pointer_moved && presented_generation_ == machine.display.generation) return;
     if (wall_ns - last_present_wall_ns_ < view_.present_spacing_ns()) return;
-    convert_to_argb(render_frame(machine.display), frame_);
+    IndexedFrame picture = render_frame(machine.display);
+    presented_generation_ = machine.display.generation;
+    // Screens that rewrite the same text on every pass change nothing to show.
+    if (!window_changed_ && !pointer_moved && picture.pixels == presented_picture_.pixels &&
+        picture.palette == presented_picture_.palette)
+        return;
+    convert_to_argb(picture, frame_);
+    presented_picture_ = std::move(picture);
     if (mouse.pointer_shown()) draw_mouse_pointer(frame_, mouse.pointer_x(), mouse.pointer_y());
     view_.present(frame_);
     last_present_wall_ns_ = steady_ns();
-    presented_generation_ = machine.display.generation;
     presented_pointer_shown_ = mouse.pointer_shown();
     presented_pointer_x_ = mouse.pointer_x();
     presented_pointer_y_ = mouse.pointer_y();

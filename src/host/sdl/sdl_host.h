@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/common/indexed_frame.h"
 #include "host/common/script.h"
 #include "host/common/script_player.h"
 #include "host/sdl/argb_frame.h"
@@ -68,6 +69,7 @@ private:
     std::optional<std::uint64_t> presented_generation_;
     bool presented_pointer_shown_ = false;
     int presented_pointer_x_ = 0, presented_pointer_y_ = 0;
+    IndexedFrame presented_picture_;
     bool window_changed_ = true;
     ArgbFrame frame_;
 };

@@ -1,0 +1,184 @@
+#!/usr/bin/env bash
+# Plays the real binary in its window under Xvfb, as a player would: keys and
+# mouse through xdotool, the window grabbed with ImageMagick's import. Checks
+# that the window shows the game's picture (letterboxed, at 4:3), that the
+# recorded session replays headless to identical screenshots, and that a
+# signal ends the program with status 0.
+#   window_test.sh VORNLISK_BINARY
+set -euo pipefail
+
+binary="$(realpath "$1")"
+for tool in Xvfb xdotool import convert compare identify; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is missing (bash scripts/setup.sh installs it)"
+        exit 77
+    fi
+done
+work="$(mktemp -d)"
+xvfb_pid=""
+game_pid=""
+cleanup() {
+    [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null || true
+    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    for log in "$work"/window/err.txt "$work"/window/out.txt; do
+        [[ -s "$log" ]] && { echo "--- $log" >&2; cat "$log" >&2; }
+    done
+    exit 1
+}
+
+# Sanitizer builds: the X11 and GL libraries keep memory until exit, which
+# is not ours to report.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+export SDL_AUDIODRIVER=dummy
+
+# A display of our own: Xvfb picks a free number and writes it to fd 5.
+Xvfb -displayfd 5 -screen 0 1600x1200x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [[ -s "$work/display" ]] && break
+    sleep 0.1
+done
+[[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -1 "$work/display")"
+
+# Mean difference (0 to 1) between two pictures of the same size.
+difference() { compare -metric RMSE "$1" "$2" null: 2>&1 | sed -E 's/.*\((.*)\).*/\1/'; }
+# The largest and the mean grey level (0 to 1) of a region W H X Y.
+region() { convert "$1" -crop "$2x$3+$4+$5" +repage -colorspace gray -format '%[fx:maxima] %[fx:mean]\n' info:; }
+below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
+
+window_id() { xdotool search --name '^Vornlisk$' 2>/dev/null | head -1; }
+grab() { import -window "$(window_id)" "$1"; }
+# The window's picture brought back to the mode's size, to compare with a shot.
+grab_as_picture() {
+    grab "$work/grab.png"
+    convert "$work/grab.png" -resize "$2!" "$1"
+}
+
+start_window() {
+    mkdir -p "$work/window"
+    (cd "$work/window" && exec "$binary" --scale 2 "$@" >out.txt 2>err.txt) &
+    game_pid=$!
+    for _ in $(seq 200); do
+        [[ -n "$(window_id)" ]] && break
+        kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its window showed"
+        sleep 0.1
+    done
+    [[ -n "$(window_id)" ]] || fail "no window appeared"
+    xdotool windowfocus --sync "$(window_id)"
+}
+
+# Waits for the game to end and checks its exit status.
+expect_exit() {
+    local status=0
+    wait "$game_pid" || status=$?
+    game_pid=""
+    [[ "$status" == "$1" ]] || fail "exit status $status, expected $1"
+}
+
+# Waits until the window's picture (at the size W x H) looks like reference
+# and has stopped changing.
+wait_for_picture() {
+    local reference="$1" size="$2" what="$3"
+    rm -f "$work/seen.png"
+    for _ in $(seq 240); do
+        [[ -f "$work/seen.png" ]] && mv "$work/seen.png" "$work/seen_before.png"
+        grab_as_picture "$work/seen.png" "$size"
+        if [[ -f "$work/seen_before.png" ]] && [[ "$(difference "$work/seen.png" "$work/seen_before.png")" == 0 ]] &&
+            below "$(difference "$work/seen.png" "$reference")" 0.06; then
+            return 0
+        fi
+        kill -0 "$game_pid" 2>/dev/null || fail "the game ended before $what showed"
+        sleep 0.5
+    done
+    fail "the window never showed $what"
+}
+
+# Presses F12 and waits for the screenshot's name on standard output.
+take_shot() {
+    local count
+    count=$(grep -c '^vornlisk-' "$work/window/out.txt" || true)
+    xdotool key F12
+    for _ in $(seq 100); do
+        (($(grep -c '^vornlisk-' "$work/window/out.txt" || true) > count)) && break
+        sleep 0.1
+    done
+    tail -1 "$work/window/out.txt"
+}
+
+cd "$work"
+
+echo "no display: one line and status 2"
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY "$binary" >no_display.out 2>no_display.err || status=$?
+[[ "$status" == 2 ]] || fail "without a display the status was $status"
+grep -q '^vornlisk: no display available (set DISPLAY, or run with --headless --script FILE)$' no_display.err ||
+    fail "without a display: $(cat no_display.err)"
+
+echo "the title screen, as the headless host draws it"
+printf 'wait 60000\nshot title.png\n' >title_script.txt
+"$binary" --headless --script title_script.txt >/dev/null
+[[ -f title.png ]] || fail "the headless run wrote no title.png"
+
+echo "a session in the window, recorded"
+start_window --record session.txt
+wid="$(window_id)"
+# Early input during the intro: the recording must carry it and its effects.
+xdotool mousemove --window "$wid" 640 480 click 1
+xdotool key shift Up a
+wait_for_picture title.png 640x350 "the title screen"
+shot="$(take_shot)"
+[[ "$shot" == vornlisk-0001.png ]] || fail "F12 said \"$shot\""
+[[ "$(difference "window/$shot" title.png)" == 0 ]] || fail "the F12 screenshot is not the title screen"
+
+echo "letterboxing in a wide window"
+xdotool windowsize --sync "$wid" 1280 640
+sleep 1
+grab wide.png
+[[ "$(identify -format '%wx%h' wide.png)" == 1280x640 ]] || fail "the window did not take the new size"
+# 4:3 in 1280x640 is 853x640 at x 213: black bars beside it.
+read -r left_max _ < <(region wide.png 200 640 0 0)
+read -r right_max _ < <(region wide.png 200 640 1080 0)
+below "$left_max" 0.05 || fail "the left bar is not black"
+below "$right_max" 0.05 || fail "the right bar is not black"
+convert wide.png -crop 853x640+213+0 +repage -resize '640x350!' wide_picture.png
+below "$(difference wide_picture.png title.png)" 0.06 || fail "the letterboxed picture is not the title screen"
+
+echo "Escape ends the program with status 0"
+for _ in $(seq 60); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    xdotool key Escape 2>/dev/null || true
+    sleep 1
+done
+expect_exit 0
+
+echo "the recording holds the input as the game saw it"
+for line in "mouse 320 175 1" "mouse 320 175 0" "key Shift" "key Up" "key a" "shot vornlisk-0001.png" \
+    "key Escape"; do
+    grep -qx "$line" window/session.txt || fail "the recording has no line \"$line\""
+done
+
+echo "the recording replays headless to identical screenshots"
+mkdir replay
+(cd replay && "$binary" --headless --script ../window/session.txt >/dev/null 2>replay.err) ||
+    fail "the replay failed: $(cat replay/replay.err)"
+for window_shot in window/vornlisk-*.png; do
+    cmp -s "$window_shot" "replay/$(basename "$window_shot")" ||
+        fail "the replay's $(basename "$window_shot") differs from the window's"
+done
+
+for signal in TERM INT; do
+    echo "SIG$signal ends the program with status 0"
+    rm -rf window
+    start_window --mute
+    kill -s "$signal" "$game_pid"
+    expect_exit 0
+done
+
+echo "window test passed"
