@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::int64_t ns_per_second = 1'000'000'000;
 constexpr std::int32_t amplitude = 6000;
+constexpr std::size_t kept_tone_limit = 64;
 
 // Sample s stands at virtual time floor(s * 10^9 / rate), computed without
 // overflow for any run length.
@@ -50,6 +51,9 @@ void add_square_wave(const Speaker::Tone& tone, std::int64_t from, std::int64_t 
 void Speaker::start_tone(const Tone& tone) {
     if (tone.end_ns <= tone.start_ns) return;
     tones_.push_back(tone);
+    // Without a host that renders, ended tones are never forgotten by render:
+    // keep only the latest ones, far more than can sound at once.
+    if (tones_.size() > kept_tone_limit) tones_.pop_front();
     busy_until_ns_ = tone.end_ns;
 }
 

@@ -128,3 +128,10 @@ TEST_F(SpeakerRender, silence_cuts_every_tone_at_the_given_time) {
 
 }  // namespace
 }  // namespace vornlisk::testing
+
+TEST(Speaker, keeps_a_bounded_list_of_tones_when_nothing_renders) {
+    vornlisk::Speaker speaker;
+    for (std::int64_t i = 0; i < 10'000; ++i) speaker.start_tone({i * 10, i * 10 + 5, 1000});
+    EXPECT_LE(speaker.tones().size(), 64u);
+    EXPECT_EQ(speaker.tones().back().start_ns, 99'990) << "the newest tone is kept";
+}
