@@ -90,6 +90,15 @@ TEST(WholeProgram, sound_file_covers_the_whole_run) {
     EXPECT_LE(size, 44u + 48000u + 2 * 480u);
 }
 
+TEST(WholeProgram, new_game_with_a_missing_drive_a_folder_ends_with_path_not_found_and_exit_1) {
+    TempFolder folder;
+    // Past the intro and the tune, a click on New Game (the first box).
+    const auto run = run_script(folder, "wait 60000\nmouse 300 90 1\nwait 100\nmouse 300 90 0\nwait 5000\n",
+                                {"--drive-a", (folder / "no-such-folder").string()});
+    EXPECT_EQ(run.exit_status, 1) << describe(run);
+    EXPECT_NE(run.err.find("vornlisk: Path not found"), std::string::npos) << run.err;
+}
+
 TEST(RunProgram, run_that_outlasts_the_timeout_is_killed_and_reported) {
     TempFolder folder;
     std::string week;  // a week of virtual time: hundreds of millions of pacing points
