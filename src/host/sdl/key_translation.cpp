@@ -149,14 +149,22 @@ std::optional<KeyPress> key_press_of(const SDL_Keysym& key, bool repeat) {
     if (is_modifier(scancode)) return repeat ? std::nullopt : std::optional(KeyPress{0, 0, true});
     if (scancode == SDL_SCANCODE_PAUSE && ctrl) return extended(scan::ctrl_break);
     if (const auto special = cursor_or_function_key(scancode)) return special;
-    if (const auto keypad = keypad_cursor_key(scancode)) {
-        if (key.mod & KMOD_NUM) return std::nullopt;  // the digit comes as text
-        return keypad;
+    if (const auto keypad_text = keypad_text_of(scancode)) {
+        if (key.mod & KMOD_NUM) return character(static_cast<std::uint8_t>(*keypad_text));
+        return keypad_cursor_key(scancode);
     }
     // Ctrl+letter types the control characters 1 to 26 (Ctrl+C is 3). With
     // Alt as well it is AltGr on some systems, which types through text.
     if (ctrl && !alt && key.sym >= SDLK_a && key.sym <= SDLK_z)
         return character(static_cast<std::uint8_t>(key.sym - SDLK_a + 1));
+    return std::nullopt;
+}
+
+std::optional<char> keypad_text_of(SDL_Scancode scancode) {
+    if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9)
+        return static_cast<char>('1' + (scancode - SDL_SCANCODE_KP_1));
+    if (scancode == SDL_SCANCODE_KP_0) return '0';
+    if (scancode == SDL_SCANCODE_KP_PERIOD) return '.';
     return std::nullopt;
 }
 

@@ -11,11 +11,15 @@
 namespace vornlisk {
 
 // The key press that a key-down event gives by itself: the control keys,
-// the extended keys with their scan codes, a modifier alone, Ctrl+letter and
-// Ctrl+Break. Keys that type a character (letters, digits, the keypad with
-// Num Lock on) give nullopt here and arrive through text input instead, so
-// that no key is delivered twice.
+// the extended keys with their scan codes, a modifier alone, Ctrl+letter,
+// Ctrl+Break and the keypad's digits and cursor keys. Other keys that type a
+// character (letters, digits, punctuation) give nullopt here and arrive
+// through text input instead, so that no key is delivered twice.
 std::optional<KeyPress> key_press_of(const SDL_Keysym& key, bool repeat);
+
+// The text a keypad key types with Num Lock on. The key-down event already
+// delivers the key, so the text input that may follow it is dropped.
+std::optional<char> keypad_text_of(SDL_Scancode scancode);
 
 // The code page 437 bytes of a UTF-8 text input; characters the code page
 // does not have, and malformed bytes, are dropped.

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string_view>
 #include <thread>
+#include <utility>
 
 #include "host/common/indexed_frame.h"
 #include "host/common/png_writer.h"
@@ -132,9 +134,12 @@ void SdlHost::handle_key_down(const SDL_KeyboardEvent& event) {
     }
     if (const auto key = key_press_of(event.keysym, event.repeat != 0))
         pending_.push_back({PendingInput::Kind::Key, *key});
+    keypad_text_to_drop_ = keypad_text_of(scancode);
 }
 
 void SdlHost::handle_text(const char* text) {
+    const std::optional<char> to_drop = std::exchange(keypad_text_to_drop_, std::nullopt);
+    if (to_drop && std::string_view(text) == std::string_view(&*to_drop, 1)) return;
     for (const char byte : code_page_437_of(text))
         pending_.push_back({PendingInput::Kind::Key, KeyPress{static_cast<std::uint8_t>(byte), 0, false}});
 }

@@ -62,6 +62,8 @@ private:
     std::int64_t last_present_wall_ns_ = 0;
     bool quit_recorded_ = false;
 
+    // The text that the last key's text input would repeat (a keypad digit).
+    std::optional<char> keypad_text_to_drop_;
     int mouse_buttons_ = 0;
     bool system_cursor_shown_ = true;
 
