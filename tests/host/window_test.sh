@@ -26,7 +26,7 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
-    for log in "$work"/window/err.txt "$work"/window/out.txt; do
+    for log in "$work"/window/err.txt "$work"/window/out.txt "$work"/window/session.txt; do
         [[ -s "$log" ]] && { echo "--- $log" >&2; cat "$log" >&2; }
     done
     exit 1
@@ -53,7 +53,7 @@ difference() { compare -metric RMSE "$1" "$2" null: 2>&1 | sed -E 's/.*\((.*)\).
 region() { convert "$1" -crop "$2x$3+$4+$5" +repage -colorspace gray -format '%[fx:maxima] %[fx:mean]\n' info:; }
 below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 
-window_id() { xdotool search --name '^Vornlisk$' 2>/dev/null | head -1; }
+window_id() { xdotool search --onlyvisible --name '^Vornlisk$' 2>/dev/null | head -1; }
 grab() { import -window "$(window_id)" "$1"; }
 # The window's picture brought back to the mode's size, to compare with a shot.
 grab_as_picture() {
