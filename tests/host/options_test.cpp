@@ -98,6 +98,8 @@ TEST(Options, unusable_command_lines_name_the_fault) {
         {{"--clock", "12::00"}, "HH:MM:SS"},
         {{"--clock", "123:00:00"}, "HH:MM:SS"},
         {{"--drive-a", ""}, "--drive-a needs a folder"},
+        {{"--script="}, "--script needs a file name"},
+        {{"--audio-out", ""}, "--audio-out needs a file name"},
         {{"--mute=yes"}, "--mute takes no value"},
         {{"--headless"}, "--headless needs --script FILE"},
     };

@@ -43,6 +43,7 @@ std::function<std::string(Options&, std::string_view)> flag(bool Options::*field
 std::function<std::string(Options&, std::string_view)> path(
     std::optional<std::filesystem::path> Options::*field) {
     return [field](Options& options, std::string_view value) {
+        if (value.empty()) return std::string("needs a file name");
         options.*field = std::filesystem::path(value);
         return std::string();
     };
