@@ -1,5 +1,6 @@
 #include "assets/gif_test_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -66,7 +67,29 @@ Bytes code_blocks(std::initializer_list<Code> codes, int block_size) {
 
 PaintingTest::PaintingTest() { set_screen_mode(ScreenMode::Graphics320x200); }
 
+namespace {
+
+// With VORNLISK_GIF_CORPUS naming a folder, every file a test paints is kept
+// there too, named for its test: the fuzz target's seed corpus.
+void keep_for_corpus(std::span<const std::uint8_t> file) {
+    const char* corpus = std::getenv("VORNLISK_GIF_CORPUS");
+    if (!corpus) return;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    std::replace(name.begin(), name.end(), '/', '.');
+    for (int copy = 0;; ++copy) {
+        const fs::path path = fs::path(corpus) / (name + "." + std::to_string(copy) + ".gif");
+        if (fs::exists(path)) continue;
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        return;
+    }
+}
+
+}  // namespace
+
 std::optional<ExitStatus> PaintingTest::paint(std::span<const std::uint8_t> file, std::string_view name) {
+    keep_for_corpus(file);
     drive.write(std::string(name) + ".gif", file);
     const auto status = run_until_end([&] { paint_gif_file(name); });
     if (!status) close_all_files();
