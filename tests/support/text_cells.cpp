@@ -15,15 +15,15 @@ bool glyph_pixel_lit(unsigned char c, int glyph_row, int bit, int cell_height) {
 
 }  // namespace
 
-::testing::AssertionResult text_written(int row, int column, std::string_view text, int colour) {
-    const int cell_height = machine().display.geometry().cell_height;
+::testing::AssertionResult text_in_cells(const PixelAt& pixel_at, int cell_height, int row, int column,
+                                         std::string_view text, int colour) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const int left = 8 * (column - 1 + static_cast<int>(i)), top = cell_height * (row - 1);
         const auto c = static_cast<unsigned char>(text[i]);
         for (int y = 0; y < cell_height; ++y) {
             for (int x = 0; x < 8; ++x) {
                 const int expected = glyph_pixel_lit(c, y, x, cell_height) ? colour : 0;
-                const int actual = read_pixel(left + x, top + y);
+                const int actual = pixel_at(left + x, top + y);
                 if (actual != expected)
                     return ::testing::AssertionFailure()
                            << "'" << text[i] << "' at row " << row << ", column " << column + i << ": pixel ("
@@ -32,6 +32,10 @@ bool glyph_pixel_lit(unsigned char c, int glyph_row, int bit, int cell_height) {
         }
     }
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult text_written(int row, int column, std::string_view text, int colour) {
+    return text_in_cells(read_pixel, machine().display.geometry().cell_height, row, column, text, colour);
 }
 
 }  // namespace vornlisk::testing
