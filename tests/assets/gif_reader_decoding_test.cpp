@@ -72,21 +72,15 @@ struct InterlaceCase {
     std::vector<int> rows;
 };
 
-std::vector<int> passes_of_48_rows() {
-    std::vector<int> rows;
-    for (const auto& [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
-        for (int y = first; y < 48; y += step) rows.push_back(y);
-    return rows;
-}
-
 class GifInterlace : public PaintingTest, public ::testing::WithParamInterface<InterlaceCase> {};
 
 TEST_P(GifInterlace, fills_the_rows_pass_by_pass) {
     const InterlaceCase& c = GetParam();
-    // One pixel a row, its value the row's place in the file.
+    // One pixel a row, its value the row's place in the file (1 to 255, then again).
     std::vector<std::uint8_t> arrivals;
-    for (std::size_t k = 0; k < c.rows.size(); ++k) arrivals.push_back(static_cast<std::uint8_t>(k + 1));
-    HandMadeGif file = image_of(1, c.height, gif::sub_blocks(gif::lzw_encode(arrivals, 6)), 6);
+    for (std::size_t k = 0; k < c.rows.size(); ++k)
+        arrivals.push_back(static_cast<std::uint8_t>(k % 255 + 1));
+    HandMadeGif file = image_of(1, c.height, gif::sub_blocks(gif::lzw_encode(arrivals, 8)), 8);
     file.top = static_cast<std::int16_t>(c.top);
     file.image_flags = 0x40;
     ASSERT_EQ(paint(file.bytes()), std::nullopt);
@@ -96,11 +90,14 @@ TEST_P(GifInterlace, fills_the_rows_pass_by_pass) {
     expect_picture(0, c.top, 1, c.height, column, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Passes, GifInterlace,
-                         ::testing::Values(InterlaceCase{"rows_48_at_top_0", 0, 48, passes_of_48_rows()},
-                                           InterlaceCase{
-                                               "rows_3_at_top_10_pass_2_has_none", 10, 3, {10, 12, 11}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Passes, GifInterlace,
+    ::testing::Values(InterlaceCase{"rows_48_at_top_0", 0, 48, interlace_order(48)},
+                      InterlaceCase{"rows_3_at_top_10_pass_2_has_none", 10, 3, {10, 12, 11}},
+                      // The first pass runs below row 199; the later
+                      // passes still fill the rows above it.
+                      InterlaceCase{"rows_260_go_on_below_the_screen", 0, 260, interlace_order(260)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class GifStraddling : public PaintingTest, public ::testing::WithParamInterface<int> {};
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -59,18 +60,6 @@ std::vector<GifByteType> make_pixels(const GiflibCase& c) {
     return pixels;
 }
 
-// The rows in the order a file holds them: the four interlace passes.
-std::vector<int> row_order(int height, bool interlaced) {
-    std::vector<int> rows;
-    if (!interlaced) {
-        for (int y = 0; y < height; ++y) rows.push_back(y);
-        return rows;
-    }
-    for (const auto& [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
-        for (int y = first; y < height; y += step) rows.push_back(y);
-    return rows;
-}
-
 void write_with_giflib(const std::string& path, const GiflibCase& c, std::vector<GifByteType> pixels) {
     Lcg random(static_cast<std::uint32_t>(c.colour_bits));
     std::vector<GifColorType> colours(1u << c.colour_bits);
@@ -87,7 +76,10 @@ void write_with_giflib(const std::string& path, const GiflibCase& c, std::vector
     ASSERT_EQ(EGifPutScreenDesc(gif, c.left + c.width, c.top + c.height, c.colour_bits, background, map),
               GIF_OK);
     ASSERT_EQ(EGifPutImageDesc(gif, c.left, c.top, c.width, c.height, c.interlaced, nullptr), GIF_OK);
-    for (const int y : row_order(c.height, c.interlaced))
+    std::vector<int> rows(static_cast<std::size_t>(c.height));
+    std::iota(rows.begin(), rows.end(), 0);
+    if (c.interlaced) rows = interlace_order(c.height);
+    for (const int y : rows)
         ASSERT_EQ(EGifPutLine(gif, pixels.data() + static_cast<std::ptrdiff_t>(y) * c.width, c.width),
                   GIF_OK);
     ASSERT_EQ(EGifCloseFile(gif, &error), GIF_OK) << GifErrorString(error);

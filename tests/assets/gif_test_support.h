@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gif_writer.h"
 #include "support/test_machine.h"
@@ -63,6 +64,10 @@ struct Code {
 // The codes packed least significant bit first and cut into sub-blocks,
 // with the zero-size block after them.
 Bytes code_blocks(std::initializer_list<Code> codes, int block_size = 255);
+
+// The rows of an interlaced image in the order its file holds them: the
+// four passes.
+std::vector<int> interlace_order(int height);
 
 // A machine in the 320x200 mode, as New Game leaves it, whose drive A: is a
 // temporary folder.
