@@ -126,7 +126,7 @@ class GiflibDifferential : public PaintingTest, public ::testing::WithParamInter
 
 TEST_P(GiflibDifferential, paints_every_pixel_and_colour_as_giflib_decodes_them) {
     const GiflibCase& c = GetParam();
-    const std::string path = (drive.root() / "GIFLIB.GIF").string();
+    const std::string path = (drive.path() / "GIFLIB.GIF").string();
     write_with_giflib(path, c, make_pixels(c));
     const Bytes file = file_bytes(path);
     ASSERT_EQ(std::string(file.begin(), file.begin() + 6), "GIF87a");
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
 // against giflib's decoding too, so that the tests built on them rest on
 // more than our own reading of the format.
 TEST(GifWriterAgainstGiflib, deferred_clear_and_missing_leading_clear_decode_in_giflib) {
-    TempDrive drive;
+    TempFolder drive;
     gif::Picture picture{
         .width = 300, .height = 150, .colours = std::vector<gif::Rgb8>(256), .background = 0, .pixels = {}};
     Lcg random(5);
@@ -174,8 +174,8 @@ TEST(GifWriterAgainstGiflib, deferred_clear_and_missing_leading_clear_decode_in_
     for (const int codes_before_clear : {40, -1}) {
         const Bytes file = gif::gif87a_file(
             picture, {.leading_clear = false, .codes_before_deferred_clear = codes_before_clear});
-        drive.write("OURS.GIF", file);
-        const GiflibPicture decoded = decode_with_giflib((drive.root() / "OURS.GIF").string());
+        write_file(drive / ("OURS.GIF"), file);
+        const GiflibPicture decoded = decode_with_giflib((drive.path() / "OURS.GIF").string());
         EXPECT_TRUE(decoded.raster == picture.pixels) << codes_before_clear;
     }
 }

@@ -88,11 +88,11 @@ TEST_F(PaintingTest, missing_file_is_created_empty_and_refused) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(run_until_end([] { paint_gif_file("Spell9"); }), ExitStatus::Error);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "vornlisk: Not a GIF87a file.\n");
-    EXPECT_EQ(std::filesystem::file_size(drive.root() / "Spell9.gif"), 0u);
+    EXPECT_EQ(std::filesystem::file_size(drive.path() / "Spell9.gif"), 0u);
 }
 
 TEST_F(PaintingTest, name_with_a_dot_is_taken_as_it_stands) {
-    drive.write("PICTURE.IMG", small_image().bytes());
+    write_file(drive / ("PICTURE.IMG"), small_image().bytes());
     EXPECT_EQ(run_until_end([] { paint_gif_file("picture.img"); }), std::nullopt);
     EXPECT_EQ(pixel(0, 0), 1);
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 
 #include "assets/gif_reader.h"
@@ -14,25 +13,14 @@ namespace vornlisk::testing {
 
 namespace fs = std::filesystem;
 
-TempDrive::TempDrive() {
-    std::string pattern = (fs::temp_directory_path() / "vornlisk-drive-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
-    root_ = pattern;
-}
-
-TempDrive::~TempDrive() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-}
-
-void TempDrive::write(std::string_view file_name, std::span<const std::uint8_t> bytes) const {
-    std::ofstream out(root_ / std::string(file_name), std::ios::binary | std::ios::trunc);
+void write_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-MachineOptions options_with_drive(const TempDrive& drive) {
+MachineOptions options_with_drive(const TempFolder& drive) {
     MachineOptions options;
-    options.drive_a = drive.root();
+    options.drive_a = drive.path();
     return options;
 }
 
@@ -87,8 +75,7 @@ void keep_for_corpus(std::span<const std::uint8_t> file) {
     for (int copy = 0;; ++copy) {
         const fs::path path = fs::path(corpus) / (name + "." + std::to_string(copy) + ".gif");
         if (fs::exists(path)) continue;
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        write_file(path, file);
         return;
     }
 }
@@ -97,7 +84,7 @@ void keep_for_corpus(std::span<const std::uint8_t> file) {
 
 std::optional<ExitStatus> PaintingTest::paint(std::span<const std::uint8_t> file, std::string_view name) {
     keep_for_corpus(file);
-    drive.write(std::string(name) + ".gif", file);
+    write_file(drive / (std::string(name) + ".gif"), file);
     const auto status = run_until_end([&] { paint_gif_file(name); });
     if (!status) close_all_files();
     return status;

@@ -12,28 +12,17 @@
 #include <vector>
 
 #include "gif_writer.h"
+#include "support/run_program.h"
 #include "support/test_machine.h"
 
 namespace vornlisk::testing {
 
 using gif::Bytes;
 
-// A host folder for drive A: that lives as long as the test.
-class TempDrive {
-public:
-    TempDrive();
-    ~TempDrive();
-    TempDrive(const TempDrive&) = delete;
-    TempDrive& operator=(const TempDrive&) = delete;
+void write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
-    const std::filesystem::path& root() const { return root_; }
-    void write(std::string_view file_name, std::span<const std::uint8_t> bytes) const;
-
-private:
-    std::filesystem::path root_;
-};
-
-MachineOptions options_with_drive(const TempDrive& drive);
+// A machine whose drive A: is the folder.
+MachineOptions options_with_drive(const TempFolder& drive);
 
 // A GIF file put together field by field, to make what no encoder writes.
 // image_data is written as it stands: sub-blocks, terminator and trailer
@@ -84,7 +73,7 @@ protected:
     void expect_picture(int left, int top, int width, int height, std::span<const std::uint8_t> image,
                         std::uint8_t background) const;
 
-    TempDrive drive;
+    TempFolder drive;
     TestMachine test_machine{options_with_drive(drive)};
 };
 

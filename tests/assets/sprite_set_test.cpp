@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Rectangles, SpriteCapture,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PaintingTest, capture_by_another_index_only_closes_the_file) {
-    drive.write("TEST.gif", picture_file(0, 0, 4, 4, 2));
+    write_file(drive / ("TEST.gif"), picture_file(0, 0, 4, 4, 2));
     paint_gif_file("TEST");
     const SpriteSet before = sprite_set;
     capture_sprite_by_index(6);
@@ -92,8 +92,8 @@ std::optional<ExitStatus> load_and_duel(TestMachine& test_machine) {
 
 TEST_F(PaintingTest, loading_fills_the_buffers_in_file_order_and_starts_the_duel) {
     for (int i = 0; i < 6; ++i)
-        drive.write(std::string(sprite_names[i]) + ".gif",
-                    picture_file(100, 100, 1, 1, static_cast<std::uint8_t>(11 + i)));
+        write_file(drive / (std::string(sprite_names[i]) + ".gif"),
+                   picture_file(100, 100, 1, 1, static_cast<std::uint8_t>(11 + i)));
     EXPECT_EQ(load_and_duel(test_machine), ExitStatus::Normal);
     EXPECT_EQ(sprite_index, 5);
     EXPECT_GT(test_machine.host.pacing_points, 0u) << "the duel loop never ran";
@@ -107,7 +107,7 @@ TEST_F(PaintingTest, loading_fills_the_buffers_in_file_order_and_starts_the_duel
 
 TEST_F(PaintingTest, a_file_changed_on_disk_shows_its_new_picture_at_the_next_loading) {
     for (const std::uint8_t background : {1, 2}) {
-        drive.write("Spell1.gif", picture_file(0, 0, 1, 1, background));
+        write_file(drive / ("Spell1.gif"), picture_file(0, 0, 1, 1, background));
         paint_gif_file("Spell1");
         capture_sprite_by_index(0);
         EXPECT_EQ(sprite_set.spell_sprites[1].pixels[1], background);
@@ -116,8 +116,8 @@ TEST_F(PaintingTest, a_file_changed_on_disk_shows_its_new_picture_at_the_next_lo
 
 TEST_F(PaintingTest, a_refused_file_ends_the_loading_with_its_message) {
     for (int i = 0; i < 6; ++i)
-        drive.write(std::string(sprite_names[i]) + ".gif", picture_file(0, 0, 1, 1, 1));
-    drive.write("Spell3.gif", Bytes{'G', 'I', 'F', '8', '9', 'a'});
+        write_file(drive / (std::string(sprite_names[i]) + ".gif"), picture_file(0, 0, 1, 1, 1));
+    write_file(drive / ("Spell3.gif"), Bytes{'G', 'I', 'F', '8', '9', 'a'});
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(load_and_duel(test_machine), ExitStatus::Error);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "vornlisk: Not a GIF87a file.\n");
