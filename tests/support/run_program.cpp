@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,12 +47,17 @@ TempFolder::~TempFolder() {
 
 ProgramRun run_program(const std::vector<std::string>& args, const std::filesystem::path& working_dir,
                        std::chrono::milliseconds timeout) {
+    std::vector<std::string> command = {VORNLISK_BINARY};
+    command.insert(command.end(), args.begin(), args.end());
+    return run_command(command, working_dir, timeout);
+}
+
+ProgramRun run_command(const std::vector<std::string>& command, const std::filesystem::path& working_dir,
+                       std::chrono::milliseconds timeout) {
     // Everything the child needs is made before fork: after it, only calls
     // that are safe in a child of a possibly threaded process.
-    const std::string binary = VORNLISK_BINARY;
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(binary.c_str()));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     const std::string folder = working_dir.string();
 
@@ -64,7 +70,7 @@ ProgramRun run_program(const std::vector<std::string>& args, const std::filesyst
         if (null_input < 0 || dup2(null_input, 0) < 0 || dup2(out_pipe[1], 1) < 0 ||
             dup2(err_pipe[1], 2) < 0 || (!folder.empty() && chdir(folder.c_str()) != 0))
             _exit(127);
-        execv(binary.c_str(), argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(out_pipe[1]);
@@ -96,8 +102,10 @@ ProgramRun run_program(const std::vector<std::string>& args, const std::filesyst
     for (const pollfd& fd : fds)
         if (fd.fd >= 0) close(fd.fd);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0)
-        if (errno != EINTR) fail("waitpid");
+    rusage usage{};
+    while (wait4(child, &status, 0, &usage) < 0)
+        if (errno != EINTR) fail("wait4");
+    run.peak_memory_kb = usage.ru_maxrss;
     if (WIFEXITED(status) && !run.timed_out) run.exit_status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
     return run;

@@ -13,6 +13,7 @@ struct ProgramRun {
     int exit_status = -1;  // -1 when it did not exit by itself
     int signal = 0;        // the signal that ended it, if any
     bool timed_out = false;
+    long peak_memory_kb = 0;  // the child's peak resident set size
     std::string out;
     std::string err;
 };
@@ -38,6 +39,10 @@ constexpr std::chrono::seconds program_timeout{120};
 // collects its output. A run that outlasts the timeout is killed and
 // reported as timed out: a test never hangs on it.
 ProgramRun run_program(const std::vector<std::string>& args, const std::filesystem::path& working_dir,
+                       std::chrono::milliseconds timeout = program_timeout);
+// The same for any command: its first word is looked up on PATH, so that the
+// binary can be run through a tool (setpriv, valgrind, xvfb-run).
+ProgramRun run_command(const std::vector<std::string>& command, const std::filesystem::path& working_dir,
                        std::chrono::milliseconds timeout = program_timeout);
 
 // A headless run: the script goes to script.txt in the folder, which is also
