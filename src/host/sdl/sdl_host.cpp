@@ -105,8 +105,10 @@ void SdlHost::handle_event(const SDL_Event& event, Machine& machine) {
             handle_mouse(event.button.x, event.button.y, machine);
             break;
         case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) view_.display_changed();
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
                 window_changed_ = true;
             break;
         case SDL_RENDER_DEVICE_RESET:
@@ -206,14 +208,18 @@ void SdlHost::present_if_due(Machine& machine, std::int64_t wall_ns) {
                                                           mouse.pointer_y() != presented_pointer_y_));
     if (!window_changed_ && !pointer_moved && presented_generation_ == machine.display.generation) return;
     if (wall_ns - last_present_wall_ns_ < view_.present_spacing_ns()) return;
-    IndexedFrame picture = render_frame(machine.display);
-    presented_generation_ = machine.display.generation;
+    const DisplayState& display = machine.display;
+    presented_generation_ = display.generation;
+    // A look that finds nothing new waits its turn like a present.
+    last_present_wall_ns_ = wall_ns;
     // Screens that rewrite the same text on every pass change nothing to show.
-    if (!window_changed_ && !pointer_moved && picture.pixels == presented_picture_.pixels &&
-        picture.palette == presented_picture_.palette)
-        return;
-    convert_to_argb(picture, frame_);
-    presented_picture_ = std::move(picture);
+    const bool same_picture = display.mode != ScreenMode::Text80x25 && display.mode == presented_mode_ &&
+                              display.picture == presented_pixels_ && display.palette == presented_palette_;
+    if (!window_changed_ && !pointer_moved && same_picture) return;
+    presented_mode_ = display.mode;
+    presented_pixels_ = display.picture;
+    presented_palette_ = display.palette;
+    convert_to_argb(render_frame(display), frame_);
     if (mouse.pointer_shown()) draw_mouse_pointer(frame_, mouse.pointer_x(), mouse.pointer_y());
     view_.present(frame_);
     last_present_wall_ns_ = steady_ns();

@@ -7,7 +7,6 @@
 #include <optional>
 #include <vector>
 
-#include "host/common/indexed_frame.h"
 #include "host/common/script.h"
 #include "host/common/script_player.h"
 #include "host/sdl/argb_frame.h"
@@ -15,6 +14,7 @@
 #include "host/sdl/screenshot_names.h"
 #include "host/sdl/wall_pacer.h"
 #include "host/sdl/window_view.h"
+#include "platform/display_state.h"
 #include "platform/host.h"
 #include "platform/keyboard_buffer.h"
 
@@ -71,7 +71,9 @@ private:
     std::optional<std::uint64_t> presented_generation_;
     bool presented_pointer_shown_ = false;
     int presented_pointer_x_ = 0, presented_pointer_y_ = 0;
-    IndexedFrame presented_picture_;
+    ScreenMode presented_mode_ = ScreenMode::Text80x25;
+    std::vector<std::uint8_t> presented_pixels_;
+    Palette presented_palette_{};
     bool window_changed_ = true;
     ArgbFrame frame_;
 };

@@ -7,7 +7,6 @@ namespace vornlisk {
 namespace {
 
 constexpr int base_width = 640, base_height = 480;
-constexpr std::int64_t default_refresh_ns = 1'000'000'000 / 60;
 // Presents that wait for the display's refresh longer than this on average
 // would hold up the game's pacing: then the window presents without vsync,
 // on its own cadence of one refresh interval.
@@ -43,16 +42,20 @@ std::string WindowView::open(const WindowSettings& settings) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    display_changed();
     return {};
 }
 
-std::int64_t WindowView::present_spacing_ns() const {
-    std::int64_t refresh_ns = default_refresh_ns;
+void WindowView::display_changed() {
+    refresh_ns_ = default_refresh_ns;
     SDL_DisplayMode mode{};
     const int display = SDL_GetWindowDisplayIndex(window_);
     if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
-        refresh_ns = 1'000'000'000 / mode.refresh_rate;
-    return vsync_ ? refresh_ns - vsync_lead_ns : refresh_ns;
+        refresh_ns_ = 1'000'000'000 / mode.refresh_rate;
+}
+
+std::int64_t WindowView::present_spacing_ns() const {
+    return vsync_ ? refresh_ns_ - vsync_lead_ns : refresh_ns_;
 }
 
 void WindowView::toggle_fullscreen() {

@@ -39,6 +39,8 @@ public:
     // display the window is on, a little less with vsync so that a present
     // comes just before the refresh and waits for it only briefly.
     std::int64_t present_spacing_ns() const;
+    // The window may have moved to a display with another refresh rate.
+    void display_changed();
 
     // The picture pixel under a point given in window coordinates, for a
     // picture of the given size, and whether the point is over the picture.
@@ -56,6 +58,8 @@ private:
     SDL_Texture* picture_ = nullptr;   // the mode's size, streaming
     SDL_Texture* enlarged_ = nullptr;  // whole multiples of it, render target
     bool integer_scaling_ = false;
+    static constexpr std::int64_t default_refresh_ns = 1'000'000'000 / 60;
+    std::int64_t refresh_ns_ = default_refresh_ns;
     bool vsync_ = false;
     int measured_presents_ = 0;
     std::int64_t measured_present_ns_ = 0;
