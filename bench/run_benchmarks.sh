@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the benchmarks and runs all of them: every figure of the README's
+# "Performance" section, and the machine they were measured on.
+#   bash bench/run_benchmarks.sh [BUILD_FOLDER] [Google Benchmark options]
+set -euo pipefail
+
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$repo/build-bench}"
+(($# > 0)) && shift
+
+cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNLISK_BENCH=ON >/dev/null
+cmake --build "$build" -j "$(nproc)" --target vornlisk vornlisk_bench >/dev/null
+
+echo "Machine: $(nproc) processors, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //')," \
+    "load average $(cut -d' ' -f1-3 /proc/loadavg)"
+output="$(mktemp)"
+trap 'rm -f "$output"' EXIT
+"$build/bench/vornlisk_bench" "$@" | tee "$output"
+# The duel alone: its passes per second against the 4000 a second of the game
+# at --speed 100.
+awk '/^duel_passes_with_spells_in_flight/ {
+        for (i = 1; i <= NF; ++i) if ($i ~ /^items_per_second=/) {
+            rate = substr($i, 18); scale = 1
+            if (rate ~ /k\/s$/) scale = 1e3; else if (rate ~ /M\/s$/) scale = 1e6; else if (rate ~ /G\/s$/) scale = 1e9
+            passes = rate * scale
+            printf "\nDuel alone: %.2f million passes per second, %.0fx real time (4000 passes a second at --speed 100)\n",
+                   passes / 1e6, passes / 4000
+        }
+    }' "$output"
+echo
+bash "$repo/bench/window_cpu.sh" "$build/vornlisk"

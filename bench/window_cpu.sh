@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Processor use of the window at --speed 100 under Xvfb, over 10 seconds idle
+# in the menu and 10 seconds of a duel, against the processor time the same
+# stretches of virtual time take headless.
+#   window_cpu.sh VORNLISK_BINARY
+set -euo pipefail
+
+binary="$(realpath "$1")"
+if ! command -v Xvfb >/dev/null; then
+    echo "window: skipped, Xvfb is missing (bash scripts/setup.sh installs it)"
+    exit 0
+fi
+
+work="$(mktemp -d)"
+xvfb_pid=""
+game_pid=""
+cleanup() {
+    [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null || true
+    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The menu has started after 14 s; it is measured from 15 s to 25 s. New Game
+# at 26 s; the duel is measured from 28.5 s to 38.5 s while KALDREN casts and
+# BRYX takes his hit points back with "-", so that it never ends.
+menu_from_ms=15000 duel_from_ms=28500 span_ms=10000
+duel_script() {
+    printf 'wait 26000\nmouse 300 90 1\nwait 100\nmouse 300 90 0\nwait 1000\nshot duel.png\n'
+    for _ in $(seq 130); do printf 'key z\nkey -\nwait 100\n'; done
+}
+duel_script >"$work/duel.txt"
+
+ticks_per_second="$(getconf CLK_TCK)"
+# utime + stime of a process, in clock ticks.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+elapsed_ms() { echo $(( ($(date +%s%N) - start_ns) / 1000000 )); }
+sleep_until_ms() {
+    local left=$(( $1 - $(elapsed_ms) ))
+    (( left > 0 )) && sleep "$(awk -v ms="$left" 'BEGIN { print ms / 1000 }')"
+    return 0
+}
+percent() { awk -v t="$1" -v hz="$ticks_per_second" -v ms="$span_ms" 'BEGIN { printf "%.2f", 100 * t / hz / (ms / 1000) }'; }
+
+Xvfb -displayfd 5 -screen 0 1600x1200x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [[ -s "$work/display" ]] && break
+    sleep 0.1
+done
+if [[ ! -s "$work/display" ]]; then
+    echo "window: skipped, Xvfb did not start"
+    exit 0
+fi
+export DISPLAY=":$(head -1 "$work/display")"
+export SDL_AUDIODRIVER=dummy
+
+start_ns="$(date +%s%N)"
+(cd "$work" && exec "$binary" --speed 100 --mute --script duel.txt >out.txt 2>err.txt) &
+game_pid=$!
+measure_window() {
+    sleep_until_ms "$1"
+    local before after
+    before="$(cpu_ticks "$game_pid")"
+    sleep_until_ms $(( $1 + span_ms ))
+    after="$(cpu_ticks "$game_pid")"
+    percent $(( after - before ))
+}
+menu_window="$(measure_window "$menu_from_ms")"
+duel_window="$(measure_window "$duel_from_ms")"
+kill "$game_pid" 2>/dev/null || true
+wait "$game_pid" 2>/dev/null || true
+game_pid=""
+# The picture at 27.1 s must be the duel's 320x200 screen.
+png_width() { od -An -j16 -N4 -tu1 "$1" 2>/dev/null | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }'; }
+if [[ "$(png_width "$work/duel.png")" != 320 ]]; then
+    echo "window: the duel did not start in the window; $(cat "$work/err.txt")" >&2
+    exit 1
+fi
+
+# Headless: the processor time of a run up to the end of a stretch less that
+# of a run up to its start, for the same 10 s of virtual time.
+cpu_seconds_until() {
+    duel_script | awk -v end="$1" '
+        /^wait / { if (t + $2 >= end) { print "wait " end - t; exit } t += $2 }
+        { print }' >"$work/headless.txt"
+    printf 'quit\n' >>"$work/headless.txt"
+    local TIMEFORMAT='%3U %3S'
+    { time (cd "$work" && "$binary" --headless --script headless.txt >/dev/null 2>&1); } 2>&1 |
+        awk '{ print $1 + $2 }'
+}
+headless_percent() {
+    local before after
+    before="$(cpu_seconds_until "$1")"
+    after="$(cpu_seconds_until $(( $1 + span_ms )))"
+    awk -v a="$after" -v b="$before" -v ms="$span_ms" 'BEGIN { printf "%.2f", 100 * (a - b) / (ms / 1000) }'
+}
+menu_headless="$(headless_percent "$menu_from_ms")"
+duel_headless="$(headless_percent "$duel_from_ms")"
+
+echo "window at --speed 100 under Xvfb, processor use over $((span_ms / 1000)) s (target under 5% of one core):"
+echo "window menu idle: ${menu_window}% of one core; the same 10 virtual s headless: ${menu_headless}%"
+echo "window duel:      ${duel_window}% of one core; the same 10 virtual s headless: ${duel_headless}%"
