@@ -193,18 +193,20 @@ TEST(ScriptRecorder, recording_replays_to_the_same_commands) {
     recorder.record_mouse(250 * ms, 700, -3, 9);           // kept within what a script takes
     recorder.record_key(250 * ms, {0, 0, true});
     recorder.record_key(251 * ms, {0xE9, 0, false});         // no script line gives it
+    recorder.record_shot(251 * ms, "/tmp/pictures/x.png");   // replayed beside the script
     recorder.record_quit((251 + 2 * max_wait_ms + 4) * ms);  // longer than one wait line holds
     EXPECT_EQ(out.str(),
               "wait 1\nkey a\nkey Up\nwait 249\nmouse 639 0 1\nkey Shift\nwait 1\n"
-              "# a key no script line gives: character 233, scan code 0\n"
+              "# a key no script line gives: character 233, scan code 0\nshot x.png\n"
               "wait 86400000\nwait 86400000\nwait 4\nquit\n");
     const ParsedScript replay = parse_script(out.str(), "recorded");
     ASSERT_TRUE(replay.ok()) << replay.error;
-    ASSERT_EQ(replay.script.commands.size(), 5u);
+    ASSERT_EQ(replay.script.commands.size(), 6u);
     EXPECT_EQ(replay.script.commands[1].at_ns, 1 * ms);
     EXPECT_EQ(replay.script.commands[2].at_ns, 250 * ms);
-    EXPECT_EQ(replay.script.commands[4].kind, Kind::Quit);
-    EXPECT_EQ(replay.script.commands[4].at_ns, (251 + 2 * max_wait_ms + 4) * ms);
+    EXPECT_EQ(replay.script.commands[4].shot_path, "x.png");
+    EXPECT_EQ(replay.script.commands[5].kind, Kind::Quit);
+    EXPECT_EQ(replay.script.commands[5].at_ns, (251 + 2 * max_wait_ms + 4) * ms);
 }
 
 }  // namespace
