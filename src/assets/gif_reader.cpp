@@ -79,7 +79,7 @@ void read_header() {
     r.has_global_colours = (flags & global_colours_flag) != 0;
     r.background_colour = static_cast<std::int16_t>(read_file_byte());
     if (read_file_byte() != 0) refuse_file("Bad screen descriptor.");
-    if (r.has_global_colours) r.colour_table = read_bytes(3 * r.colour_count);
+    r.colour_table = r.has_global_colours ? read_bytes(3 * r.colour_count) : std::string();
 }
 
 void skip_to_image_descriptor() {
