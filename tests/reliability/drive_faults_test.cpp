@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <ostream>
 
 #include "reliability/drive_folder.h"
 #include "reliability/game_script.h"
+#include "reliability/other_user.h"
 #include "support/png_reader.h"
 #include "support/run_program.h"
 
@@ -42,26 +41,19 @@ protected:
         fs::permissions(drive, perms::owner_all, fs::perm_options::add, ignored);
     }
 
-    // Runs the game on the folder; as_other_user runs it as "nobody" when the
-    // tests run as root, for whom no permission is ever refused.
-    ProgramRun play(const std::string& script, bool as_other_user = false) {
+    // Runs the game on the folder, as another user when asked.
+    ProgramRun play(const std::string& script, bool other_user = false) {
         std::ofstream(folder / "script.txt", std::ios::binary) << script;
-        std::vector<std::string> command = {VORNLISK_BINARY, "--headless", "--script",
-                                            "script.txt",    "--drive-a",  drive.string()};
-        if (as_other_user && geteuid() == 0)
-            command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-        return run_command(command, folder.path());
-    }
-    // Whether play(script, true) can run as another user here.
-    static bool other_user_available() {
-        return geteuid() != 0 || std::system("setpriv --version >/dev/null 2>&1") == 0;
+        const std::vector<std::string> command = {VORNLISK_BINARY, "--headless", "--script",
+                                                  "script.txt",    "--drive-a",  drive.string()};
+        return run_command(other_user ? as_other_user(command) : command, folder.path());
     }
 };
 
 struct DriveFault {
     const char* name;
     std::function<void(const fs::path& drive)> make_fault;
-    bool as_other_user;
+    bool other_user;      // a refusal that only another user than root meets
     const char* message;  // of the run-time error report
 };
 
@@ -93,11 +85,11 @@ class DriveFaultCases : public DriveFaults, public ::testing::WithParamInterface
 // screen and on stderr, exit status 1, and the folder as it was.
 TEST_P(DriveFaultCases, ends_with_the_run_time_error_report_and_writes_nothing) {
     const DriveFault& fault = GetParam();
-    if (fault.as_other_user && !other_user_available())
+    if (fault.other_user && !other_user_available())
         GTEST_SKIP() << "running as root without setpriv: no permission is ever refused";
     fault.make_fault(drive);
     const auto before = fs::exists(drive) ? folder_listing(drive) : decltype(folder_listing(drive)){};
-    const ProgramRun run = play(new_game_script, fault.as_other_user);
+    const ProgramRun run = play(new_game_script, fault.other_user);
     EXPECT_EQ(run.exit_status, 1) << describe(run);
     EXPECT_EQ(run.err.rfind("vornlisk: " + std::string(fault.message) + " in ", 0), 0u) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vornlisk::testing {
+
+// Root is never refused a permission, so a test of a refusal runs the
+// command as "nobody" (uid 65534) through setpriv when it runs as root.
+std::vector<std::string> as_other_user(std::vector<std::string> command);
+// Whether as_other_user can do that here: not root, or setpriv is there.
+bool other_user_available();
+
+}  // namespace vornlisk::testing
