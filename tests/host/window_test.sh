@@ -121,14 +121,24 @@ env -u DISPLAY -u WAYLAND_DISPLAY "$binary" >no_display.out 2>no_display.err || 
 grep -q '^vornlisk: no display available (set DISPLAY, or run with --headless --script FILE)$' no_display.err ||
     fail "without a display: $(cat no_display.err)"
 
-echo "the title screen, as the headless host draws it"
+echo "the title screen and the duel's start, as the headless host draws them"
 printf 'wait 60000\nshot title.png\n' >title_script.txt
 "$binary" --headless --script title_script.txt >/dev/null
-[[ -f title.png ]] || fail "the headless run wrote no title.png"
+printf 'wait 60000\nmouse 300 90 1\nwait 100\nmouse 300 90 0\nwait 8000\nshot duel.png\n' >duel_script.txt
+"$binary" --headless --script duel_script.txt >/dev/null
+[[ -f title.png && -f duel.png ]] || fail "the headless runs wrote no title.png or duel.png"
+[[ "$(identify -format '%wx%h' duel.png)" == 320x200 ]] || fail "the duel is not in the 320x200 mode"
 
 echo "a session in the window, recorded"
 start_window --record session.txt
 wid="$(window_id)"
+# Once the intro draws, the game reads the window's events.
+for _ in $(seq 100); do
+    grab first.png
+    read -r first_max _ < <(region first.png 1280 960 0 0)
+    below "$first_max" 0.05 || break
+    sleep 0.1
+done
 # Early input during the intro: the recording must carry it and its effects.
 xdotool mousemove --window "$wid" 640 480 click 1
 xdotool key shift Up a
@@ -149,18 +159,25 @@ below "$left_max" 0.05 || fail "the left bar is not black"
 below "$right_max" 0.05 || fail "the right bar is not black"
 convert wide.png -crop 853x640+213+0 +repage -resize '640x350!' wide_picture.png
 below "$(difference wide_picture.png title.png)" 0.06 || fail "the letterboxed picture is not the title screen"
+xdotool windowsize --sync "$wid" 1280 960
+sleep 1
 
-echo "Escape ends the program with status 0"
-for _ in $(seq 60); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    xdotool key Escape 2>/dev/null || true
-    sleep 1
-done
+echo "New Game with the mouse starts the duel in the 320x200 mode"
+# Picture point (300, 90) of 640x350 in a 1280x960 window: New Game.
+xdotool mousemove --window "$wid" 601 248 click 1
+wait_for_picture duel.png 320x200 "the duel"
+shot="$(take_shot)"
+[[ "$(difference "window/$shot" duel.png)" == 0 ]] || fail "the F12 screenshot is not the duel's start"
+# Both duellists step and cast; the shot catches the spells in flight.
+xdotool key Right Right 6 z a 5 0
+sleep 0.3
+take_shot >/dev/null
+kill -s TERM "$game_pid"
 expect_exit 0
 
 echo "the recording holds the input as the game saw it"
-for line in "mouse 320 175 1" "mouse 320 175 0" "key Shift" "key Up" "key a" "shot vornlisk-0001.png" \
-    "key Escape"; do
+for line in "mouse 320 175 1" "mouse 320 175 0" "mouse 300 90 1" "mouse 300 90 0" "key Shift" "key Up" \
+    "key a" "key 6" "key 5" "shot vornlisk-0001.png" "shot vornlisk-0003.png" "quit"; do
     grep -qx "$line" window/session.txt || fail "the recording has no line \"$line\""
 done
 
@@ -168,17 +185,25 @@ echo "the recording replays headless to identical screenshots"
 mkdir replay
 (cd replay && "$binary" --headless --script ../window/session.txt >/dev/null 2>replay.err) ||
     fail "the replay failed: $(cat replay/replay.err)"
-for window_shot in window/vornlisk-*.png; do
+for window_shot in window/vornlisk-000{1,2,3}.png; do
     cmp -s "$window_shot" "replay/$(basename "$window_shot")" ||
         fail "the replay's $(basename "$window_shot") differs from the window's"
 done
 
-for signal in TERM INT; do
-    echo "SIG$signal ends the program with status 0"
-    rm -rf window
-    start_window --mute
-    kill -s "$signal" "$game_pid"
-    expect_exit 0
+echo "Escape in the menu ends the program with status 0"
+rm -rf window
+start_window --mute
+for _ in $(seq 90); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    xdotool key Escape 2>/dev/null || true
+    sleep 1
 done
+expect_exit 0
+
+echo "SIGINT ends the program with status 0"
+rm -rf window
+start_window --mute
+kill -s INT "$game_pid"
+expect_exit 0
 
 echo "window test passed"

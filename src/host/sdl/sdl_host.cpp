@@ -163,7 +163,9 @@ void SdlHost::handle_mouse(int window_x, int window_y, Machine& machine) {
 
 void SdlHost::deliver_pending(Machine& machine) {
     const std::int64_t now = machine.clock.now_ns();
-    for (const PendingInput& input : pending_) {
+    std::size_t delivered = 0;
+    while (delivered < pending_.size()) {
+        const PendingInput& input = pending_[delivered++];
         switch (input.kind) {
             case PendingInput::Kind::Key:
                 machine.key_press(input.key);
@@ -182,8 +184,13 @@ void SdlHost::deliver_pending(Machine& machine) {
                 machine.request_quit();
                 break;
         }
+        // The game polls the button word: a press and its release go a
+        // millisecond apart, so that even the quickest click is seen.
+        if (input.kind == PendingInput::Kind::Mouse &&
+            std::exchange(delivered_buttons_, input.buttons) != input.buttons)
+            break;
     }
-    pending_.clear();
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(delivered));
 }
 
 void SdlHost::take_screenshot(Machine& machine) {

@@ -64,7 +64,8 @@ private:
 
     // The text that the last key's text input would repeat (a keypad digit).
     std::optional<char> keypad_text_to_drop_;
-    int mouse_buttons_ = 0;
+    int mouse_buttons_ = 0;      // as the window last reported them
+    int delivered_buttons_ = 0;  // as the machine last got them
     bool system_cursor_shown_ = true;
 
     // What the last presented frame showed, to present again only on a change.
