@@ -6,13 +6,15 @@
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 #include <stb_image.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "assets/gif_reader.h"
 #include "bench_summary.h"
@@ -83,19 +85,31 @@ const testing::TempFolder& drive_with_samples() {
 
 enum class Decoder { Giflib, Stb, Ours };
 
-// Nanoseconds per file of the last run of each benchmark, by the wall clock.
+// Nanoseconds per file of the last run of each benchmark.
 std::map<std::pair<std::string, Decoder>, double> times_ns;
 
+// Two fixed costs of every paint of ours, and the same work done bare.
+constexpr const char* open_read_close = "open, read and close the file";
+constexpr const char* background_fill = "fill the background";
 std::map<std::string, double> fixed_costs_ns;
+std::map<std::string, double> bare_costs_ns;
 
-double ns_per_iteration(const benchmark::State& state, std::chrono::steady_clock::time_point start) {
-    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count() / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+// The thread's own processor time: other work on a busy machine does not
+// count against any of the decoders.
+double thread_cpu_ns() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+double ns_per_iteration(const benchmark::State& state, double start_ns) {
+    return (thread_cpu_ns() - start_ns) /
+           static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
 template <typename Decode>
 void time_decoding(benchmark::State& state, const GifSample& sample, Decoder decoder, Decode decode) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = thread_cpu_ns();
     for (auto _ : state) {
         if (!decode(sample)) {
             state.SkipWithError("the file did not decode");
@@ -135,31 +149,60 @@ void ours_benchmark(benchmark::State& state, const std::string& name) {
     benchmark::DoNotOptimize(test.machine.display.picture.data());
 }
 
-// Two fixed costs of every paint, apart from the decoding: the file on drive
-// A: (its look-up, open, buffered read and close) and the background fill.
+// The fixed costs apart from the decoding: the file on drive A: (its
+// look-up, open, buffered read and close) and the background fill.
 void open_read_close_benchmark(benchmark::State& state) {
     MachineOptions options;
     options.drive_a = drive_with_samples().path();
     testing::TestMachine test(options);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = thread_cpu_ns();
     for (auto _ : state) {
         open_binary("A:\\Spell1.gif");
         benchmark::DoNotOptimize(read_bytes(13));
         close_all_files();
     }
-    fixed_costs_ns["open, read and close a file"] = ns_per_iteration(state, start);
+    fixed_costs_ns[open_read_close] = ns_per_iteration(state, start);
 }
 BENCHMARK(open_read_close_benchmark)->Name("gif/parts/open_read_close");
 
 void background_fill_benchmark(benchmark::State& state) {
     testing::TestMachine test;
     set_screen_mode(ScreenMode::Graphics320x200);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = thread_cpu_ns();
     for (auto _ : state) fill_box(0, 0, 319, 199, 0);
     benchmark::DoNotOptimize(test.machine.display.picture.data());
-    fixed_costs_ns["fill the background"] = ns_per_iteration(state, start);
+    fixed_costs_ns[background_fill] = ns_per_iteration(state, start);
 }
 BENCHMARK(background_fill_benchmark)->Name("gif/parts/background_fill");
+
+// The same two parts done bare: what the C library and memset take.
+void bare_open_read_close_benchmark(benchmark::State& state) {
+    const std::string path = (drive_with_samples() / "Spell1.gif").string();
+    std::vector<char> buffer(64 * 1024);
+    const double start = thread_cpu_ns();
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file) {
+            state.SkipWithError("cannot open the sample");
+            return;
+        }
+        benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), file));
+        std::fclose(file);
+    }
+    bare_costs_ns[open_read_close] = ns_per_iteration(state, start);
+}
+BENCHMARK(bare_open_read_close_benchmark)->Name("gif/parts/bare_fopen_fread_fclose");
+
+void bare_fill_benchmark(benchmark::State& state) {
+    std::vector<std::uint8_t> screen(320 * 200);
+    const double start = thread_cpu_ns();
+    for (auto _ : state) {
+        std::memset(screen.data(), 0, screen.size());
+        benchmark::ClobberMemory();
+    }
+    bare_costs_ns[background_fill] = ns_per_iteration(state, start);
+}
+BENCHMARK(bare_fill_benchmark)->Name("gif/parts/bare_memset_screen");
 
 // giflib first, so that the others can be set against it.
 const bool registered = [] {
@@ -199,7 +242,8 @@ void write_gif_summary(std::FILE* out) {
                                  : "MISSED");
     }
     for (const auto& [part, ns] : fixed_costs_ns)
-        std::fprintf(out, "Part of every paint of ours: %s, %.2f us\n", part.c_str(), ns / 1e3);
+        std::fprintf(out, "Part of every paint of ours: %s, %.2f us (done bare: %.2f us)\n", part.c_str(),
+                     ns / 1e3, bare_costs_ns[part] / 1e3);
     std::fprintf(out, "(less fixed: ours without these parts, over giflib's time)\n");
     std::fprintf(out, "GIF target (ours at most %.2f of giflib's time): met on %d of %d files\n",
                  target_ratio, compared - missed, compared);
