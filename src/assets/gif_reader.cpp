@@ -307,6 +307,14 @@ void ImageDecoder::advance_row() {
 // piece by row piece. Pixels off the screen are dropped but still move the
 // position.
 void ImageDecoder::emit_pixels(const std::int16_t* values, int count) {
+    // Most strings lie wholly on the screen and end before the row does.
+    if (x >= visible_begin && x + count <= visible_end && x + count < image_right) {
+        const std::int32_t at = row_base + x;
+        for (int k = 0; k < count; ++k)
+            write_display_byte(at + k, static_cast<std::uint8_t>(values[count - 1 - k] & 0xFF));
+        x += count;
+        return;
+    }
     while (count > 0) {
         const int column = x;
         const int piece = std::min(count, image_right - column);
