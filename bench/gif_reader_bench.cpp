@@ -221,6 +221,7 @@ void write_gif_summary(std::FILE* out) {
     for (const auto& part : fixed_costs_ns) fixed_ns += part.second;
     std::fprintf(out, "%-26s %9s %9s %9s %8s %8s %9s %10s  %s\n", "file", "giflib", "stb", "ours", "stb/gl",
                  "ours/gl", "less fixed", "ours Mpx/s", "target");
+    const bool fixed_parts_measured = fixed_costs_ns.size() == 2;
     int missed = 0, compared = 0;
     for (const GifSample& sample : gif_samples()) {
         const auto time = [&](Decoder decoder) {
@@ -228,18 +229,17 @@ void write_gif_summary(std::FILE* out) {
             return found == times_ns.end() ? 0.0 : found->second;
         };
         const double giflib = time(Decoder::Giflib), stb = time(Decoder::Stb), ours = time(Decoder::Ours);
-        if (giflib == 0.0 && stb == 0.0 && ours == 0.0) continue;
-        const auto ratio = [&](double t) { return giflib > 0.0 ? t / giflib : 0.0; };
-        const bool comparable = giflib > 0.0 && ours > 0.0;
-        const bool met = comparable && ratio(ours) <= target_ratio;
-        compared += comparable;
-        missed += comparable && !met;
-        std::fprintf(out, "%-26s %9.2f %9.2f %9.2f %8.2f %8.2f %9.2f %10.1f  %s\n", sample.name.c_str(),
-                     giflib / 1e3, stb / 1e3, ours / 1e3, ratio(stb), ratio(ours), ratio(ours - fixed_ns),
-                     ours > 0.0 ? static_cast<double>(sample.pixels()) / ours * 1e3 : 0.0,
-                     !comparable ? "-"
-                     : met       ? "met"
-                                 : "MISSED");
+        // A file whose three benchmarks did not all run is left out.
+        if (giflib == 0.0 || stb == 0.0 || ours == 0.0) continue;
+        const bool met = ours / giflib <= target_ratio;
+        ++compared;
+        missed += !met;
+        char less_fixed[16] = "-";
+        if (fixed_parts_measured)
+            std::snprintf(less_fixed, sizeof less_fixed, "%.2f", (ours - fixed_ns) / giflib);
+        std::fprintf(out, "%-26s %9.2f %9.2f %9.2f %8.2f %8.2f %9s %10.1f  %s\n", sample.name.c_str(),
+                     giflib / 1e3, stb / 1e3, ours / 1e3, stb / giflib, ours / giflib, less_fixed,
+                     static_cast<double>(sample.pixels()) / ours * 1e3, met ? "met" : "MISSED");
     }
     for (const auto& [part, ns] : fixed_costs_ns)
         std::fprintf(out, "Part of every paint of ours: %s, %.2f us (done bare: %.2f us)\n", part.c_str(),
