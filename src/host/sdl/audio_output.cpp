@@ -39,9 +39,17 @@ bool AudioOutput::open() {
 }
 
 void AudioOutput::feed(AudioMixer& mixer, std::int64_t now_ns) {
-    if (device_ == 0) return;
+    if (device_ == 0 && !failed_) return;
+    // Rendered on after a failure, so that the synthesiser's queue of
+    // writes waiting for their sample does not grow for ever.
     samples_.clear();
     mixer.render_until(now_ns, samples_);
+    if (device_ == 0) return;
+    // A device that fails while playing stops; queueing to it still succeeds.
+    if (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
+        give_up("it stopped");
+        return;
+    }
     const AudioQueuePlan plan =
         plan_audio_queue(SDL_GetQueuedAudioSize(device_) / frame_bytes, samples_.size(), buffer_frames_);
     if (plan.silence_frames > 0) {
@@ -50,12 +58,15 @@ void AudioOutput::feed(AudioMixer& mixer, std::int64_t now_ns) {
     }
     const std::size_t kept = samples_.size() - plan.dropped_frames;
     if (kept > 0 && SDL_QueueAudio(device_, samples_.data() + plan.dropped_frames,
-                                   static_cast<std::uint32_t>(kept * frame_bytes)) != 0) {
-        std::fprintf(stderr, "vornlisk: the sound device failed (%s); playing on without sound\n",
-                     SDL_GetError());
-        SDL_CloseAudioDevice(device_);
-        device_ = 0;
-    }
+                                   static_cast<std::uint32_t>(kept * frame_bytes)) != 0)
+        give_up(SDL_GetError());
+}
+
+void AudioOutput::give_up(const char* reason) {
+    std::fprintf(stderr, "vornlisk: the sound device failed (%s); playing on without sound\n", reason);
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    failed_ = true;
 }
 
 void AudioOutput::drain() {

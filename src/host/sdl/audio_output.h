@@ -32,7 +32,11 @@ public:
     void drain();
 
 private:
+    // One warning line, then silence.
+    void give_up(const char* reason);
+
     SDL_AudioDeviceID device_ = 0;
+    bool failed_ = false;
     int buffer_frames_ = 0;
     std::vector<std::int16_t> samples_;
 };

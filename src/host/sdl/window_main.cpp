@@ -24,9 +24,15 @@ namespace {
 
 constexpr int usage = static_cast<int>(ExitStatus::Usage);
 
+// Without a display named in the environment SDL is not started: its probe
+// for a Wayland server would print a line of its own beside ours.
+bool display_named() {
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
+}
+
 // SDL stays initialised for as long as the window runs.
 struct SdlSession {
-    bool ready = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    bool ready = display_named() && SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     ~SdlSession() { SDL_Quit(); }
 };
 

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
+
+#include "reliability/scoped_environment.h"
+#include "support/png_reader.h"
+#include "support/run_program.h"
+
+namespace vornlisk::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+int lines_of_ours(const std::string& err) {
+    int count = 0;
+    for (std::size_t start = 0; start < err.size(); start = err.find('\n', start) + 1) {
+        if (err.compare(start, 10, "vornlisk: ") == 0) ++count;
+        if (err.find('\n', start) == std::string::npos) break;
+    }
+    return count;
+}
+
+constexpr const char* no_window_build = "built without SDL2";
+
+TEST(WindowFaults, no_display_is_one_line_and_exit_2) {
+    const ScopedEnvironment display("DISPLAY", std::nullopt), wayland("WAYLAND_DISPLAY", std::nullopt),
+        driver("SDL_VIDEODRIVER", std::nullopt);
+    TempFolder folder;
+    std::ofstream(folder / "s.txt") << "wait 10\n";
+    const ProgramRun run = run_program({"--script", "s.txt"}, folder.path());
+    EXPECT_EQ(run.exit_status, 2) << describe(run);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    if (run.err.find(no_window_build) == std::string::npos) {
+        EXPECT_EQ(run.err.rfind("vornlisk: no display available", 0), 0u) << run.err;
+    }
+}
+
+struct SoundFault {
+    const char* name;
+    const char* driver;           // SDL_AUDIODRIVER
+    const char* disk_audio_file;  // SDL_DISKAUDIOFILE, for the driver that writes a file
+    const char* warning;          // how our one line starts
+};
+
+void PrintTo(const SoundFault& fault, std::ostream* out) { *out << fault.name; }
+
+const SoundFault sound_faults[] = {
+    {"no_sound_device", "no-such-driver", nullptr, "vornlisk: no sound ("},
+    // The disk driver plays into a file; /dev/full refuses the first write.
+    {"device_that_fails_while_playing", "disk", "/dev/full", "vornlisk: the sound device failed"},
+};
+
+class WindowSoundFaults : public ::testing::TestWithParam<SoundFault> {};
+
+// The window plays on in silence after one warning line: its picture at
+// 3 s is the headless run's.
+TEST_P(WindowSoundFaults, window_plays_on_silently_after_one_warning) {
+    if (std::system("xvfb-run --help >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    const SoundFault& fault = GetParam();
+    const ScopedEnvironment driver("SDL_AUDIODRIVER", fault.driver),
+        file("SDL_DISKAUDIOFILE",
+             fault.disk_audio_file ? std::optional<std::string>(fault.disk_audio_file) : std::nullopt),
+        video("SDL_VIDEODRIVER", std::nullopt);
+    const std::string script = "wait 3000\nshot picture.png\nquit\n";
+    TempFolder window, headless;
+    std::ofstream(window / "s.txt") << script;
+    const ProgramRun run =
+        run_command({"xvfb-run", "-a", VORNLISK_BINARY, "--script", "s.txt"}, window.path());
+    if (run.err.find(no_window_build) != std::string::npos) GTEST_SKIP() << "this build has no window";
+    EXPECT_EQ(run.exit_status, 0) << describe(run);
+    EXPECT_EQ(lines_of_ours(run.err), 1) << run.err;
+    EXPECT_NE(run.err.find(fault.warning), std::string::npos) << run.err;
+    ASSERT_EQ(run_script(headless, script).exit_status, 0);
+    EXPECT_EQ(read_indexed_png(window / "picture.png").pixels,
+              read_indexed_png(headless / "picture.png").pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sound, WindowSoundFaults, ::testing::ValuesIn(sound_faults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vornlisk::testing
