@@ -84,7 +84,7 @@ void SdlHost::pump_events(Machine& machine) {
 void SdlHost::handle_event(const SDL_Event& event, Machine& machine) {
     switch (event.type) {
         case SDL_QUIT:
-            pending_.push_back({PendingInput::Kind::Quit, {}});
+            pending_.push_quit();
             break;
         case SDL_KEYDOWN:
             handle_key_down(event.key);
@@ -131,11 +131,10 @@ void SdlHost::handle_key_down(const SDL_KeyboardEvent& event) {
         return;
     }
     if (scancode == SDL_SCANCODE_F12) {
-        if (!event.repeat) pending_.push_back({PendingInput::Kind::Shot, {}});
+        if (!event.repeat) pending_.push_shot();
         return;
     }
-    if (const auto key = key_press_of(event.keysym, event.repeat != 0))
-        pending_.push_back({PendingInput::Kind::Key, *key});
+    if (const auto key = key_press_of(event.keysym, event.repeat != 0)) pending_.push_key(*key);
     keypad_text_to_drop_ = keypad_text_of(scancode);
 }
 
@@ -143,7 +142,7 @@ void SdlHost::handle_text(const char* text) {
     const std::optional<char> to_drop = std::exchange(keypad_text_to_drop_, std::nullopt);
     if (to_drop && std::string_view(text) == std::string_view(&*to_drop, 1)) return;
     for (const char byte : code_page_437_of(text))
-        pending_.push_back({PendingInput::Kind::Key, KeyPress{static_cast<std::uint8_t>(byte), 0, false}});
+        pending_.push_key(KeyPress{static_cast<std::uint8_t>(byte), 0, false});
 }
 
 void SdlHost::handle_mouse(int window_x, int window_y, Machine& machine) {
@@ -154,18 +153,12 @@ void SdlHost::handle_mouse(int window_x, int window_y, Machine& machine) {
         SDL_ShowCursor(over ? SDL_DISABLE : SDL_ENABLE);
     }
     const PicturePoint point = view_.picture_point(window_x, window_y, geometry.width, geometry.height);
-    // Moves between two pacing points come to one event, as long as no button changed.
-    if (!pending_.empty() && pending_.back().kind == PendingInput::Kind::Mouse &&
-        pending_.back().buttons == mouse_buttons_)
-        pending_.pop_back();
-    pending_.push_back({PendingInput::Kind::Mouse, {}, point.x, point.y, mouse_buttons_});
+    pending_.push_mouse(point.x, point.y, mouse_buttons_);
 }
 
 void SdlHost::deliver_pending(Machine& machine) {
     const std::int64_t now = machine.clock.now_ns();
-    std::size_t delivered = 0;
-    while (delivered < pending_.size()) {
-        const PendingInput& input = pending_[delivered++];
+    for (const PendingInput& input : pending_.take_due()) {
         switch (input.kind) {
             case PendingInput::Kind::Key:
                 machine.key_press(input.key);
@@ -184,13 +177,7 @@ void SdlHost::deliver_pending(Machine& machine) {
                 machine.request_quit();
                 break;
         }
-        // The game polls the button word: a press and its release go a
-        // millisecond apart, so that even the quickest click is seen.
-        if (input.kind == PendingInput::Kind::Mouse &&
-            std::exchange(delivered_buttons_, input.buttons) != input.buttons)
-            break;
     }
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(delivered));
 }
 
 void SdlHost::take_screenshot(Machine& machine) {

@@ -11,6 +11,7 @@
 #include "host/common/script_player.h"
 #include "host/sdl/argb_frame.h"
 #include "host/sdl/audio_output.h"
+#include "host/sdl/pending_input.h"
 #include "host/sdl/screenshot_names.h"
 #include "host/sdl/wall_pacer.h"
 #include "host/sdl/window_view.h"
@@ -32,14 +33,6 @@ public:
     void program_ended(Machine& machine) override;
 
 private:
-    // Input waits for the first pacing point at or after a whole virtual
-    // millisecond, where a recording replays it exactly.
-    struct PendingInput {
-        enum class Kind { Key, Mouse, Shot, Quit } kind;
-        KeyPress key;
-        int x = 0, y = 0, buttons = 0;
-    };
-
     void pump_events(Machine& machine);
     void handle_event(const SDL_Event& event, Machine& machine);
     void handle_key_down(const SDL_KeyboardEvent& event);
@@ -56,7 +49,7 @@ private:
     WallPacer pacer_;
     ScreenshotNames screenshot_names_{std::filesystem::current_path()};
 
-    std::vector<PendingInput> pending_;
+    PendingInputs pending_;
     std::int64_t last_pace_ns_ = -1;
     std::int64_t last_pump_wall_ns_ = 0;
     std::int64_t last_present_wall_ns_ = 0;
@@ -64,8 +57,7 @@ private:
 
     // The text that the last key's text input would repeat (a keypad digit).
     std::optional<char> keypad_text_to_drop_;
-    int mouse_buttons_ = 0;      // as the window last reported them
-    int delivered_buttons_ = 0;  // as the machine last got them
+    int mouse_buttons_ = 0;  // as the window last reported them
     bool system_cursor_shown_ = true;
 
     // What the last presented frame showed, to present again only on a change.
