@@ -11,6 +11,7 @@ packages=(
     console-setup-linux # the VGA console fonts the glyph tables are made from
     libgtest-dev googletest libbenchmark-dev libstb-dev # libstb-dev: a peer in the GIF benchmarks
     clang xvfb xdotool imagemagick # fuzzing and the window tests
+    util-linux valgrind # setpriv and memcheck for the reliability tests
 )
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
