@@ -6,6 +6,7 @@
 #include <array>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace vornlisk::bench {
@@ -36,26 +37,14 @@ constexpr std::array<MadeSample, 4> made_samples{{
     {"wide_4096x64", 4096, 64, 8, false},
 }};
 
-class Lcg {
-public:
-    explicit Lcg(std::uint32_t seed) : state_(seed) {}
-    std::uint32_t next() {
-        state_ = state_ * 1664525u + 1013904223u;
-        return state_ >> 8;
-    }
-
-private:
-    std::uint32_t state_;
-};
-
 // Random levels 0 to 255 at the corners of square cells, blended bilinearly.
 class ValueNoise {
 public:
-    ValueNoise(int width, int height, int cell, Lcg& random)
+    ValueNoise(int width, int height, int cell, std::minstd_rand& random)
         : cell_(cell),
           columns_(width / cell + 2),
           levels_(static_cast<std::size_t>(columns_ * (height / cell + 2))) {
-        for (int& level : levels_) level = static_cast<int>(random.next() % 256);
+        for (int& level : levels_) level = static_cast<int>(random() % 256);
     }
 
     int at(int x, int y) const {
@@ -84,14 +73,14 @@ struct IndexedImage {
 // Two octaves of smooth noise and a little grain: the many slowly changing
 // colours of a photograph, reduced to 2^colour_bits palette indices.
 IndexedImage photo_like_image(int width, int height, int colour_bits) {
-    Lcg random(static_cast<std::uint32_t>(width * 31 + height));
+    std::minstd_rand random(static_cast<std::uint32_t>(width * 31 + height));
     const ValueNoise coarse(width, height, 40, random);
     const ValueNoise fine(width, height, 9, random);
     IndexedImage image{width, height, colour_bits, {}};
     image.pixels.reserve(static_cast<std::size_t>(width * height));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const int grain = static_cast<int>(random.next() % 7) - 3;
+            const int grain = static_cast<int>(random() % 7) - 3;
             const int level = std::clamp((3 * coarse.at(x, y) + fine.at(x, y)) / 4 + grain, 0, 255);
             image.pixels.push_back(static_cast<GifByteType>(level >> (8 - colour_bits)));
         }
