@@ -69,18 +69,20 @@ bool decode_with_stb(const GifSample& sample) {
 }
 
 // Every sample as NAME.gif in one folder that stands for drive A:.
-const testing::TempFolder& drive_with_samples() {
-    static const testing::TempFolder folder;
-    static const bool written = [] {
+struct SampleDrive {
+    SampleDrive() {
         for (const GifSample& sample : gif_samples()) {
             std::ofstream out(folder / (sample.name + ".gif"), std::ios::binary);
             out.write(reinterpret_cast<const char*>(sample.bytes.data()),
                       static_cast<std::streamsize>(sample.bytes.size()));
         }
-        return true;
-    }();
-    (void)written;
-    return folder;
+    }
+    testing::TempFolder folder;
+};
+
+const testing::TempFolder& drive_with_samples() {
+    static const SampleDrive drive;
+    return drive.folder;
 }
 
 enum class Decoder { Giflib, Stb, Ours };
