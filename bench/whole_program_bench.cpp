@@ -226,7 +226,7 @@ struct Figures {
 };
 std::map<std::string, Figures> figures;
 
-void whole_program_benchmark(benchmark::State& state, const std::string& label, bool audio_out) {
+void time_whole_runs(benchmark::State& state, const std::string& label, bool audio_out) {
     const WholeGame& game = whole_game();
     const double virtual_s = static_cast<double>(game.virtual_ms) / 1e3;
     std::vector<std::string> extra;
@@ -249,6 +249,15 @@ void whole_program_benchmark(benchmark::State& state, const std::string& label, 
     state.counters["peak_MiB"] = peak_mib;
     state.counters["duel_rounds"] = game.duel_rounds;
     figures[label] = {virtual_s, virtual_s * runs / wall_s, peak_mib, cpu_s / wall_s};
+}
+
+// A probe or a run that fails stops this benchmark with its reason.
+void whole_program_benchmark(benchmark::State& state, const std::string& label, bool audio_out) {
+    try {
+        time_whole_runs(state, label, audio_out);
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
 }
 
 // The game ends by itself: a few whole runs are enough.
