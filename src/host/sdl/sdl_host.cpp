@@ -19,12 +19,6 @@ constexpr std::int64_t ns_per_ms = 1'000'000;
 // Reading the window's events is not free; once a millisecond is enough.
 constexpr std::int64_t pump_interval_ns = ns_per_ms;
 
-std::int64_t steady_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // The DOS driver's button word: bit 0 left, bit 1 right, bit 2 middle.
 int button_word(Uint32 sdl_buttons) {
     return ((sdl_buttons & SDL_BUTTON_LMASK) ? 1 : 0) | ((sdl_buttons & SDL_BUTTON_RMASK) ? 2 : 0) |
@@ -51,10 +45,10 @@ SdlHost::SdlHost(WindowView& view, AudioOutput& audio, ScriptRecorder* recorder,
 
 void SdlHost::pace(Machine& machine) {
     const std::int64_t now = machine.clock.now_ns();
-    std::int64_t wall = steady_ns();
+    std::int64_t wall = wall_clock_ns();
     if (const std::int64_t sleep = pacer_.sleep_ns(now, wall); sleep > 0) {
         std::this_thread::sleep_for(std::chrono::nanoseconds(sleep));
-        wall = steady_ns();
+        wall = wall_clock_ns();
     }
     if (wall - last_pump_wall_ns_ >= pump_interval_ns) {
         last_pump_wall_ns_ = wall;
@@ -216,7 +210,7 @@ void SdlHost::present_if_due(Machine& machine, std::int64_t wall_ns) {
     convert_to_argb(render_frame(display), frame_);
     if (mouse.pointer_shown()) draw_mouse_pointer(frame_, mouse.pointer_x(), mouse.pointer_y());
     view_.present(frame_);
-    last_present_wall_ns_ = steady_ns();
+    last_present_wall_ns_ = wall_clock_ns();
     presented_pointer_shown_ = mouse.pointer_shown();
     presented_pointer_x_ = mouse.pointer_x();
     presented_pointer_y_ = mouse.pointer_y();

@@ -1,6 +1,14 @@
 #include "host/sdl/wall_pacer.h"
 
+#include <chrono>
+
 namespace vornlisk {
+
+std::int64_t wall_clock_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 std::int64_t WallPacer::sleep_ns(std::int64_t virtual_ns, std::int64_t wall_ns) {
     if (!wall_offset_ns_) wall_offset_ns_ = wall_ns - virtual_ns;

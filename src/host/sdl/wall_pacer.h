@@ -5,6 +5,9 @@
 
 namespace vornlisk {
 
+// The steady wall clock that the window paces by.
+std::int64_t wall_clock_ns();
+
 // Keeps the virtual clock from running ahead of the wall clock. The game
 // polls without pause; when its virtual time is ahead, the host sleeps. When
 // the game falls far behind (a heavy drawing step), the wall reference moves

@@ -1,6 +1,6 @@
 #include "host/sdl/window_view.h"
 
-#include <chrono>
+#include "host/sdl/wall_pacer.h"
 
 namespace vornlisk {
 
@@ -13,12 +13,6 @@ constexpr int base_width = 640, base_height = 480;
 constexpr std::int64_t blocking_present_ns = 2'000'000;
 constexpr int presents_to_measure = 30;
 constexpr std::int64_t vsync_lead_ns = 2'000'000;
-
-std::int64_t steady_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 }  // namespace
 
@@ -113,9 +107,9 @@ void WindowView::present(const ArgbFrame& frame) {
     SDL_RenderClear(renderer_);
     const SDL_Rect destination{layout.shown.x, layout.shown.y, layout.shown.w, layout.shown.h};
     SDL_RenderCopy(renderer_, shown, nullptr, &destination);
-    const std::int64_t start = steady_ns();
+    const std::int64_t start = wall_clock_ns();
     SDL_RenderPresent(renderer_);
-    measure_present(steady_ns() - start);
+    measure_present(wall_clock_ns() - start);
 }
 
 void WindowView::measure_present(std::int64_t present_ns) {
