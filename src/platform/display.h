@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/display_state.h"
 #include "platform/screen_mode.h"
 #include "platform/sprite_buffer.h"
 
@@ -26,7 +27,8 @@ void fill_box(int x1, int y1, int x2, int y2, int colour);
 int read_pixel(int x, int y);
 // The 320x200 screen as memory (offset 320 y + x); in the other modes and
 // beyond offset 63999 the write shows nothing.
-void write_display_byte(std::int32_t offset, std::uint8_t value);
+// Inline: the GIF reader stores every pixel it paints through it.
+inline void write_display_byte(std::int32_t offset, std::uint8_t value);
 // Both refuse a rectangle that is not wholly on the screen.
 void capture_sprite(int x1, int y1, int x2, int y2, SpriteBuffer& buffer);
 void put_sprite(int x, int y, const SpriteBuffer& buffer);
@@ -34,5 +36,19 @@ void put_sprite(int x, int y, const SpriteBuffer& buffer);
 // Colour registers behind port_out: 0x3C7 (read index), 0x3C8 (write
 // index), 0x3C9 (data).
 void colour_register_out(std::uint16_t port, std::uint8_t value);
+
+namespace display_detail {
+// The installed machine's display, kept by MachineScope.
+extern DisplayState* installed_display;
+}  // namespace display_detail
+
+inline void write_display_byte(std::int32_t offset, std::uint8_t value) {
+    DisplayState& state = *display_detail::installed_display;
+    // Only the 320x200 mode shows this memory byte for byte; elsewhere, and
+    // beyond the last pixel, a write changes nothing that can be seen.
+    if (state.mode != ScreenMode::Graphics320x200 || offset < 0 || offset >= 320 * 200) return;
+    state.picture[static_cast<std::size_t>(offset)] = value;
+    ++state.generation;
+}
 
 }  // namespace vornlisk

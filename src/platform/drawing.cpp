@@ -94,13 +94,4 @@ int read_pixel(int x, int y) {
     return state.picture[static_cast<std::size_t>(y * geometry.width + x)];
 }
 
-void write_display_byte(std::int32_t offset, std::uint8_t value) {
-    DisplayState& state = display();
-    // Only the 320x200 mode shows this memory byte for byte; elsewhere, and
-    // beyond the last pixel, a write changes nothing that can be seen.
-    if (state.mode != ScreenMode::Graphics320x200 || offset < 0 || offset >= 320 * 200) return;
-    state.picture[static_cast<std::size_t>(offset)] = value;
-    ++state.generation;
-}
-
 }  // namespace vornlisk

@@ -1,5 +1,6 @@
 #include "platform/machine.h"
 
+#include "platform/display.h"
 #include "platform/host.h"
 #include "platform/program_ending.h"
 
@@ -30,7 +31,16 @@ void Machine::mouse_event(int x, int y, int buttons) { mouse.host_event(x, y, bu
 
 Machine& machine() { return *installed; }
 
-MachineScope::MachineScope(Machine& machine) : previous_(installed) { installed = &machine; }
-MachineScope::~MachineScope() { installed = previous_; }
+DisplayState* display_detail::installed_display = nullptr;
+
+MachineScope::MachineScope(Machine& machine) : previous_(installed) {
+    installed = &machine;
+    display_detail::installed_display = &machine.display;
+}
+
+MachineScope::~MachineScope() {
+    installed = previous_;
+    display_detail::installed_display = previous_ ? &previous_->display : nullptr;
+}
 
 }  // namespace vornlisk
