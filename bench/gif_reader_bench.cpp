@@ -87,7 +87,16 @@ const testing::TempFolder& drive_with_samples() {
 
 enum class Decoder { Giflib, Stb, Ours };
 
-// Nanoseconds per file of the last run of each benchmark.
+// Google Benchmark runs each benchmark a few times while it settles the
+// number of iterations; the figures kept are the best of those runs, the
+// least disturbed by other work on the machine.
+template <typename Key>
+void keep_best(std::map<Key, double>& figures, const Key& key, double ns) {
+    const auto [place, added] = figures.emplace(key, ns);
+    if (!added) place->second = std::min(place->second, ns);
+}
+
+// Nanoseconds per file.
 std::map<std::pair<std::string, Decoder>, double> times_ns;
 
 // Two fixed costs of every paint of ours, and the same work done bare.
@@ -119,7 +128,7 @@ void time_decoding(benchmark::State& state, const GifSample& sample, Decoder dec
         }
     }
     const double ns = ns_per_iteration(state, start);
-    times_ns[{sample.name, decoder}] = ns;
+    keep_best(times_ns, std::pair{sample.name, decoder}, ns);
     state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(sample.pixels()),
                                                     benchmark::Counter::kIsIterationInvariantRate);
     if (const auto giflib = times_ns.find({sample.name, Decoder::Giflib});
@@ -163,7 +172,7 @@ void open_read_close_benchmark(benchmark::State& state) {
         benchmark::DoNotOptimize(read_bytes(13));
         close_all_files();
     }
-    fixed_costs_ns[open_read_close] = ns_per_iteration(state, start);
+    keep_best(fixed_costs_ns, std::string(open_read_close), ns_per_iteration(state, start));
 }
 BENCHMARK(open_read_close_benchmark)->Name("gif/parts/open_read_close");
 
@@ -173,7 +182,7 @@ void background_fill_benchmark(benchmark::State& state) {
     const double start = thread_cpu_ns();
     for (auto _ : state) fill_box(0, 0, 319, 199, 0);
     benchmark::DoNotOptimize(test.machine.display.picture.data());
-    fixed_costs_ns[background_fill] = ns_per_iteration(state, start);
+    keep_best(fixed_costs_ns, std::string(background_fill), ns_per_iteration(state, start));
 }
 BENCHMARK(background_fill_benchmark)->Name("gif/parts/background_fill");
 
@@ -191,7 +200,7 @@ void bare_open_read_close_benchmark(benchmark::State& state) {
         benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), file));
         std::fclose(file);
     }
-    bare_costs_ns[open_read_close] = ns_per_iteration(state, start);
+    keep_best(bare_costs_ns, std::string(open_read_close), ns_per_iteration(state, start));
 }
 BENCHMARK(bare_open_read_close_benchmark)->Name("gif/parts/bare_fopen_fread_fclose");
 
@@ -202,7 +211,7 @@ void bare_fill_benchmark(benchmark::State& state) {
         std::memset(screen.data(), 0, screen.size());
         benchmark::ClobberMemory();
     }
-    bare_costs_ns[background_fill] = ns_per_iteration(state, start);
+    keep_best(bare_costs_ns, std::string(background_fill), ns_per_iteration(state, start));
 }
 BENCHMARK(bare_fill_benchmark)->Name("gif/parts/bare_memset_screen");
 
@@ -218,7 +227,8 @@ const bool registered = [] {
 
 void write_gif_summary(std::FILE* out) {
     if (times_ns.empty()) return;
-    std::fprintf(out, "\nGIF reader: microseconds per file; ours and stb as a multiple of giflib's time\n");
+    std::fprintf(
+        out, "\nGIF reader: microseconds per file (best run); ours and stb as a multiple of giflib's time\n");
     double fixed_ns = 0.0;
     for (const auto& part : fixed_costs_ns) fixed_ns += part.second;
     std::fprintf(out, "%-26s %9s %9s %9s %8s %8s %9s %10s  %s\n", "file", "giflib", "stb", "ours", "stb/gl",
