@@ -60,7 +60,8 @@ std::FILE* open_existing(const fs::path& path, const fs::path& root) {
     // A link in the drive's folder may not lead out of it.
     const fs::path target = fs::canonical(path, error);
     if (error || target.parent_path() != fs::canonical(root, error)) run_time_error("Path not found");
-    if (fs::is_directory(target, error)) run_time_error("Path/File access error");
+    // Only a plain file can be read through: a read from a pipe would wait for ever.
+    if (!fs::is_regular_file(target, error)) run_time_error("Path/File access error");
     if (std::FILE* file = std::fopen(path.c_str(), "r+b")) return file;
     if (!refused(errno)) run_time_error("Device I/O error");
     // A file that may not be written is opened for reading only.

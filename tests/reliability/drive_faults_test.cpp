@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <functional>
@@ -75,6 +76,13 @@ const DriveFault drive_faults[] = {
      [](const fs::path& drive) {
          fs::remove(drive / "Bryx2.gif");
          fs::create_directory(drive / "Bryx2.gif");
+     },
+     false, "Path/File access error"},
+    // A read from a pipe would wait for a writer that never comes.
+    {"pipe_in_place_of_a_sprite_file",
+     [](const fs::path& drive) {
+         fs::remove(drive / "Spell2.gif");
+         ASSERT_EQ(mkfifo((drive / "Spell2.gif").c_str(), 0644), 0);
      },
      false, "Path/File access error"},
 };

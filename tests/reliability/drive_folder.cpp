@@ -20,6 +20,10 @@ std::map<std::string, std::string> folder_listing(const fs::path& folder) {
             content = "<folder>";
             continue;
         }
+        if (!entry.is_regular_file()) {
+            content = "<not a file>";  // reading a pipe would wait for a writer
+            continue;
+        }
         std::ifstream in(entry.path(), std::ios::binary);
         content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }

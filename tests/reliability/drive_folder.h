@@ -10,7 +10,7 @@ namespace vornlisk::testing {
 void copy_bundled_sprites(const std::filesystem::path& to);
 
 // Every entry of the folder with what it holds: a file's bytes (none when it
-// may not be read), or "<folder>" for a folder.
+// may not be read), "<folder>" for a folder, "<not a file>" for the rest.
 std::map<std::string, std::string> folder_listing(const std::filesystem::path& folder);
 
 }  // namespace vornlisk::testing
