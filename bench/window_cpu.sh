@@ -85,15 +85,21 @@ cpu_seconds_until() {
         /^wait / { if (t + $2 >= end) { print "wait " end - t; exit } t += $2 }
         { print }' >"$work/headless.txt"
     printf 'quit\n' >>"$work/headless.txt"
+    # The least of five runs: the stretch takes only milliseconds headless.
     local TIMEFORMAT='%3U %3S'
-    { time (cd "$work" && "$binary" --headless --script headless.txt >/dev/null 2>&1); } 2>&1 |
-        awk '{ print $1 + $2 }'
+    for _ in 1 2 3 4 5; do
+        { time (cd "$work" && "$binary" --headless --script headless.txt >/dev/null 2>&1); } 2>&1
+    done | awk '{ t = $1 + $2; if (NR == 1 || t < least) least = t } END { print least }'
 }
 headless_percent() {
     local before after
     before="$(cpu_seconds_until "$1")"
     after="$(cpu_seconds_until $(( $1 + span_ms )))"
-    awk -v a="$after" -v b="$before" -v ms="$span_ms" 'BEGIN { printf "%.2f", 100 * (a - b) / (ms / 1000) }'
+    # Processor times come to the millisecond: 0.1% of 10 s is the least that shows.
+    awk -v a="$after" -v b="$before" -v ms="$span_ms" 'BEGIN {
+        p = 100 * (a - b) / (ms / 1000)
+        if (p < 0.1) printf "under 0.1"; else printf "%.2f", p
+    }'
 }
 menu_headless="$(headless_percent "$menu_from_ms")"
 duel_headless="$(headless_percent "$duel_from_ms")"
