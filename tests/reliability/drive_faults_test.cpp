@@ -8,6 +8,7 @@
 #include "reliability/drive_folder.h"
 #include "reliability/game_script.h"
 #include "reliability/other_user.h"
+#include "reliability/sanitizer_build.h"
 #include "support/png_reader.h"
 #include "support/run_program.h"
 
@@ -151,7 +152,9 @@ TEST_F(DriveFaults, hundred_megabytes_of_extension_blocks_are_skipped_in_little_
     const IndexedPng padded_duel = read_indexed_png(folder / "duel.png");
     EXPECT_EQ(padded_duel.pixels, plain_duel.pixels) << "the same duel with the same sprites";
     EXPECT_EQ(padded_duel.palette, plain_duel.palette);
-    EXPECT_LT(padded.peak_memory_kb, 64 * 1024);
+    if (!built_with_address_sanitizer()) {
+        EXPECT_LT(padded.peak_memory_kb, 64 * 1024);
+    }
     RecordProperty("peak_kb_plain", std::to_string(plain.peak_memory_kb));
     RecordProperty("peak_kb_padded", std::to_string(padded.peak_memory_kb));
 }

@@ -7,6 +7,7 @@
 #include "flow/screen_cycle.h"
 #include "reliability/game_script.h"
 #include "reliability/process_usage.h"
+#include "reliability/sanitizer_build.h"
 #include "support/png_reader.h"
 #include "support/run_program.h"
 #include "support/test_machine.h"
@@ -78,6 +79,7 @@ TEST_P(InputFloods, game_goes_on_to_the_menu_and_a_duel_in_bounded_memory) {
     EXPECT_TRUE(menu_shown);
     EXPECT_TRUE(duel_started);
     EXPECT_LE(most_keys_waiting, KeyboardBuffer::capacity);
+    if (built_with_address_sanitizer()) return;
     EXPECT_LT(resident_after_kb - resident_before_kb, one_megabyte_kb)
         << "resident " << resident_before_kb << " KiB before, " << resident_after_kb << " after";
 }
@@ -97,6 +99,7 @@ TEST(InputFloodsThroughTheBinary, key_held_through_intro_and_tune_leaves_the_men
     ASSERT_EQ(quiet_run.exit_status, 0) << describe(quiet_run);
     EXPECT_EQ(flooded_run.exit_status, 0) << describe(flooded_run);
     EXPECT_EQ(read_indexed_png(flooded / "menu.png").pixels, read_indexed_png(quiet / "menu.png").pixels);
+    if (built_with_address_sanitizer()) return;
     EXPECT_LT(flooded_run.peak_memory_kb, quiet_run.peak_memory_kb + 4 * one_megabyte_kb)
         << "the script's 28000 lines are held in memory, nothing more";
 }

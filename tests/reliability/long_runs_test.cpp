@@ -7,6 +7,7 @@
 #include "flow/screen_cycle.h"
 #include "reliability/game_script.h"
 #include "reliability/round_observer.h"
+#include "reliability/sanitizer_build.h"
 #include "reliability/scripted_machine.h"
 #include "support/run_program.h"
 
@@ -51,6 +52,9 @@ TEST_P(LongRun, memory_and_open_files_stay_level_from_the_first_round_to_the_las
     ASSERT_EQ(observer.menus_reached(), c.rounds + 1) << "every round and the last one reach the menu";
     EXPECT_EQ(observer.games_started(), c.plays_games ? c.rounds : 0);
     EXPECT_EQ(observer.duels_ended(), c.plays_games ? c.rounds : 0);
+    for (const UsageSample& sample : observer.at_menu())
+        EXPECT_EQ(sample.open_files, observer.at_menu().front().open_files);
+    if (built_with_address_sanitizer()) return;
     const UsageSample& first = observer.at_menu()[1];
     const UsageSample& last = observer.at_menu().back();
     EXPECT_LT(std::labs(last.resident_kb - first.resident_kb), one_megabyte_kb)
@@ -59,22 +63,10 @@ TEST_P(LongRun, memory_and_open_files_stay_level_from_the_first_round_to_the_las
     EXPECT_LT(last.peak_resident_kb - first.peak_resident_kb, one_megabyte_kb)
         << "peak after the first round " << first.peak_resident_kb << " KiB, after the last "
         << last.peak_resident_kb;
-    for (const UsageSample& sample : observer.at_menu())
-        EXPECT_EQ(sample.open_files, observer.at_menu().front().open_files);
     RecordProperty("resident_kb_after_first", std::to_string(first.resident_kb));
     RecordProperty("resident_kb_after_last", std::to_string(last.resident_kb));
     RecordProperty("peak_kb_after_first", std::to_string(first.peak_resident_kb));
     RecordProperty("peak_kb_after_last", std::to_string(last.peak_resident_kb));
-}
-
-bool built_with_address_sanitizer() {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-    return __has_feature(address_sanitizer);
-#else
-    return false;
-#endif
 }
 
 // The same rounds through the built binary under valgrind's memcheck.

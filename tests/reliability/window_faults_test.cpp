@@ -63,7 +63,9 @@ TEST_P(WindowSoundFaults, window_plays_on_silently_after_one_warning) {
     const ScopedEnvironment driver("SDL_AUDIODRIVER", fault.driver),
         file("SDL_DISKAUDIOFILE",
              fault.disk_audio_file ? std::optional<std::string>(fault.disk_audio_file) : std::nullopt),
-        video("SDL_VIDEODRIVER", std::nullopt);
+        video("SDL_VIDEODRIVER", std::nullopt),
+        // Sanitizer builds: the X11 and GL libraries keep memory until exit.
+        sanitizer("ASAN_OPTIONS", "detect_leaks=0");
     const std::string script = "wait 3000\nshot picture.png\nquit\n";
     TempFolder window, headless;
     std::ofstream(window / "s.txt") << script;
