@@ -98,6 +98,14 @@ TEST(BadScriptFiles, script_that_may_not_be_read_exits_2_with_the_reason) {
         "vornlisk: cannot read script locked.txt: Permission denied");
 }
 
+// The sound file opens but cannot be written: the run is not a success.
+TEST(BadOutputFiles, sound_file_on_a_full_disk_exits_2_naming_the_fault) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    TempFolder folder;
+    expect_one_line_and_exit_2(run_script(folder, "wait 1000\n", {"--audio-out", "/dev/full"}),
+                               "vornlisk: sound file: No space left on device");
+}
+
 TEST(BadOptions, each_unusable_value_exits_2_with_one_line) {
     TempFolder folder;
     std::ofstream(folder / "s.txt") << "wait 10\n";

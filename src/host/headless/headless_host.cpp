@@ -40,8 +40,10 @@ void HeadlessHost::render_audio(Machine& machine) {
 void HeadlessHost::program_ended(Machine& machine) {
     if (!audio_out_) return;
     render_audio(machine);
-    if (const std::string fault = audio_out_->finish(); !fault.empty())
+    if (const std::string fault = audio_out_->finish(); !fault.empty()) {
         std::fprintf(stderr, "vornlisk: sound file: %s\n", fault.c_str());
+        audio_out_failed_ = true;
+    }
     audio_out_.reset();
 }
 

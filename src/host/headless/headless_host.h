@@ -20,6 +20,8 @@ public:
 
     void pace(Machine& machine) override;
     void program_ended(Machine& machine) override;
+    // The sound file could not be written to its end (already reported).
+    bool audio_out_failed() const { return audio_out_failed_; }
 
 private:
     void render_audio(Machine& machine);
@@ -30,6 +32,7 @@ private:
     std::int64_t next_audio_ns_ = 0;
     // The earliest virtual time at which pace has anything to do.
     std::int64_t next_due_ns_ = 0;
+    bool audio_out_failed_ = false;
 };
 
 }  // namespace vornlisk

@@ -27,7 +27,9 @@ int run_headless(const Options& options) {
         }
     }
     HeadlessHost host(std::move(parsed.script), std::move(audio_out));
-    return run_game(host, machine_options(options));
+    const int status = run_game(host, machine_options(options));
+    // A run whose sound file is incomplete did not do what it was asked.
+    return status == static_cast<int>(ExitStatus::Normal) && host.audio_out_failed() ? usage : status;
 }
 
 }  // namespace vornlisk
