@@ -6,17 +6,20 @@
 set -euo pipefail
 
 binary="$(realpath "$1")"
-if ! command -v Xvfb >/dev/null; then
-    echo "window: skipped, Xvfb is missing (bash scripts/setup.sh installs it)"
-    exit 0
+# The measurement runs on a display of its own, which xvfb-run starts and ends.
+if [[ -z "${VORNLISK_WINDOW_CPU_DISPLAY:-}" ]]; then
+    if ! command -v xvfb-run >/dev/null; then
+        echo "window: skipped, xvfb-run is missing (bash scripts/setup.sh installs it)"
+        exit 0
+    fi
+    VORNLISK_WINDOW_CPU_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" \
+        bash "${BASH_SOURCE[0]}" "$binary"
 fi
 
 work="$(mktemp -d)"
-xvfb_pid=""
 game_pid=""
 cleanup() {
     [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null || true
-    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -42,17 +45,6 @@ sleep_until_ms() {
 }
 percent() { awk -v t="$1" -v hz="$ticks_per_second" -v ms="$span_ms" 'BEGIN { printf "%.2f", 100 * t / hz / (ms / 1000) }'; }
 
-Xvfb -displayfd 5 -screen 0 1600x1200x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [[ -s "$work/display" ]] && break
-    sleep 0.1
-done
-if [[ ! -s "$work/display" ]]; then
-    echo "window: skipped, Xvfb did not start"
-    exit 0
-fi
-export DISPLAY=":$(head -1 "$work/display")"
 export SDL_AUDIODRIVER=dummy
 
 start_ns="$(date +%s%N)"
