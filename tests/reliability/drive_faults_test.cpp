@@ -63,6 +63,18 @@ void PrintTo(const DriveFault& fault, std::ostream* out) { *out << fault.name; }
 
 const DriveFault drive_faults[] = {
     {"folder_missing", [](const fs::path& drive) { fs::remove_all(drive); }, false, "Path not found"},
+    {"file_in_place_of_the_folder",
+     [](const fs::path& drive) {
+         fs::remove_all(drive);
+         std::ofstream(drive) << "not a folder";
+     },
+     false, "Path not found"},
+    {"folder_that_may_not_be_listed",
+     [](const fs::path& drive) {
+         fs::permissions(drive,
+                         perms::owner_write | perms::owner_exec | perms::group_exec | perms::others_exec);
+     },
+     true, "Path/File access error"},
     {"missing_file_in_a_folder_that_may_not_be_written",
      [](const fs::path& drive) {
          fs::remove(drive / "Spell3.gif");
@@ -97,12 +109,13 @@ TEST_P(DriveFaultCases, ends_with_the_run_time_error_report_and_writes_nothing) 
     if (fault.other_user && !other_user_available())
         GTEST_SKIP() << "running as root without setpriv: no permission is ever refused";
     fault.make_fault(drive);
-    const auto before = fs::exists(drive) ? folder_listing(drive) : decltype(folder_listing(drive)){};
+    const bool folder_kept = fs::is_directory(drive);
+    const auto before = folder_kept ? folder_listing(drive) : decltype(folder_listing(drive)){};
     const ProgramRun run = play(new_game_script, fault.other_user);
     EXPECT_EQ(run.exit_status, 1) << describe(run);
     EXPECT_EQ(run.err.rfind("vornlisk: " + std::string(fault.message) + " in ", 0), 0u) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    if (fs::exists(drive)) {
+    if (folder_kept) {
         EXPECT_EQ(folder_listing(drive), before);
     }
 }
