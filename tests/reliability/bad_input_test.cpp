@@ -88,7 +88,7 @@ TEST(BadScriptFiles, script_that_cannot_be_read_exits_2_with_the_reason) {
 }
 
 TEST(BadScriptFiles, script_that_may_not_be_read_exits_2_with_the_reason) {
-    if (!other_user_available()) GTEST_SKIP() << "running as root without setpriv: every file is readable";
+    if (!other_user_available()) GTEST_SKIP() << no_other_user;
     TempFolder folder;
     fs::permissions(folder.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
     std::ofstream(folder / "locked.txt") << "wait 10\n";

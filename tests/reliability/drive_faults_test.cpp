@@ -106,8 +106,7 @@ class DriveFaultCases : public DriveFaults, public ::testing::WithParamInterface
 // screen and on stderr, exit status 1, and the folder as it was.
 TEST_P(DriveFaultCases, ends_with_the_run_time_error_report_and_writes_nothing) {
     const DriveFault& fault = GetParam();
-    if (fault.other_user && !other_user_available())
-        GTEST_SKIP() << "running as root without setpriv: no permission is ever refused";
+    if (fault.other_user && !other_user_available()) GTEST_SKIP() << no_other_user;
     fault.make_fault(drive);
     const bool folder_kept = fs::is_directory(drive);
     const auto before = folder_kept ? folder_listing(drive) : decltype(folder_listing(drive)){};

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
+#include "support/run_program.h"
 
 namespace vornlisk::testing {
 
@@ -13,7 +13,14 @@ std::vector<std::string> as_other_user(std::vector<std::string> command) {
 }
 
 bool other_user_available() {
-    return geteuid() != 0 || std::system("setpriv --version >/dev/null 2>&1") == 0;
+    if (geteuid() != 0) return true;
+    // setpriv must be there, and the binary within reach of that user (a
+    // clone under /root is not).
+    static const bool available = [] {
+        TempFolder folder;
+        return run_command(as_other_user({VORNLISK_BINARY, "--help"}), folder.path()).exit_status == 0;
+    }();
+    return available;
 }
 
 }  // namespace vornlisk::testing

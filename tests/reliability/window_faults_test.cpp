@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -69,8 +70,11 @@ TEST_P(WindowSoundFaults, window_plays_on_silently_after_one_warning) {
     const std::string script = "wait 3000\nshot picture.png\nquit\n";
     TempFolder window, headless;
     std::ofstream(window / "s.txt") << script;
-    const ProgramRun run =
-        run_command({"xvfb-run", "-a", VORNLISK_BINARY, "--script", "s.txt"}, window.path());
+    // xvfb-run -a takes the first free display from -n on; starting from one
+    // of our own keeps parallel tests from racing for the same one.
+    const std::string first_display = std::to_string(100 + getpid() % 5000);
+    const ProgramRun run = run_command(
+        {"xvfb-run", "-a", "-n", first_display, VORNLISK_BINARY, "--script", "s.txt"}, window.path());
     if (run.err.find(no_window_build) != std::string::npos) GTEST_SKIP() << "this build has no window";
     EXPECT_EQ(run.exit_status, 0) << describe(run);
     EXPECT_EQ(lines_of_ours(run.err), 1) << run.err;
