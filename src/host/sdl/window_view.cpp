@@ -7,10 +7,10 @@ namespace vornlisk {
 namespace {
 
 constexpr int base_width = 640, base_height = 480;
-// Presents that wait for the display's refresh longer than this on average
-// would hold up the game's pacing: then the window presents without vsync,
-// on its own cadence of one refresh interval.
-constexpr std::int64_t blocking_present_ns = 2'000'000;
+// Presents in a steady run that wait for the display's refresh longer than
+// this on average would hold up the game's pacing: then the window presents
+// without vsync, on its own cadence of one refresh interval.
+constexpr std::int64_t blocking_present_ns = 4'000'000;
 constexpr int presents_to_measure = 30;
 constexpr std::int64_t vsync_lead_ns = 2'000'000;
 
@@ -109,7 +109,11 @@ void WindowView::present(const ArgbFrame& frame) {
     SDL_RenderCopy(renderer_, shown, nullptr, &destination);
     const std::int64_t start = wall_clock_ns();
     SDL_RenderPresent(renderer_);
-    measure_present(wall_clock_ns() - start);
+    const std::int64_t end = wall_clock_ns();
+    // Only a present that follows the one before at the cadence says how
+    // long vsync holds the game up; a lone one waits for a refresh at random.
+    if (start - last_present_end_ns_ < 2 * refresh_ns_) measure_present(end - start);
+    last_present_end_ns_ = end;
 }
 
 void WindowView::measure_present(std::int64_t present_ns) {

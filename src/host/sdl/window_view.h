@@ -61,6 +61,7 @@ private:
     static constexpr std::int64_t default_refresh_ns = 1'000'000'000 / 60;
     std::int64_t refresh_ns_ = default_refresh_ns;
     bool vsync_ = false;
+    std::int64_t last_present_end_ns_ = 0;
     int measured_presents_ = 0;
     std::int64_t measured_present_ns_ = 0;
 };
