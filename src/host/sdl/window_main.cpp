@@ -57,18 +57,6 @@ int run_window(const Options& options) {
         }
         script.emplace(std::move(parsed.script));
     }
-    std::ofstream record_file;
-    std::optional<ScriptRecorder> recorder;
-    if (options.record) {
-        record_file.open(*options.record, std::ios::binary | std::ios::trunc);
-        if (!record_file) {
-            std::fprintf(stderr, "vornlisk: cannot write %s: %s\n", options.record->c_str(),
-                         std::strerror(errno));
-            return usage;
-        }
-        recorder.emplace(record_file);
-    }
-
     SdlSession sdl;
     if (!sdl.ready || !shows_a_window()) {
         std::fputs("vornlisk: no display available (set DISPLAY, or run with --headless --script FILE)\n",
@@ -81,6 +69,20 @@ int run_window(const Options& options) {
         std::fprintf(stderr, "vornlisk: cannot open a window: %s\n", fault.c_str());
         return usage;
     }
+    // Opened only once the window is there, so that a run without a display
+    // leaves an earlier recording of that name alone.
+    std::ofstream record_file;
+    std::optional<ScriptRecorder> recorder;
+    if (options.record) {
+        record_file.open(*options.record, std::ios::binary | std::ios::trunc);
+        if (!record_file) {
+            std::fprintf(stderr, "vornlisk: cannot write %s: %s\n", options.record->c_str(),
+                         std::strerror(errno));
+            return usage;
+        }
+        recorder.emplace(record_file);
+    }
+
     SDL_StartTextInput();
     AudioOutput audio;
     if (!options.mute) audio.open();
