@@ -32,7 +32,6 @@ public:
         wait(farewell_ms);
         line("key Space");
         wait(farewell_ms);
-        script_.end_ms = now_ms_;
         return std::move(script_);
     }
 

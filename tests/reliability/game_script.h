@@ -12,7 +12,6 @@ namespace vornlisk::testing {
 struct RoundScript {
     std::string text;
     std::vector<std::int64_t> round_start_ms;
-    std::int64_t end_ms = 0;
 };
 
 // The menu has appeared by this time after a start of the screen cycle.
