@@ -1,5 +1,7 @@
 #include "platform/drive_a.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
@@ -69,6 +71,16 @@ std::FILE* open_existing(const fs::path& path, const fs::path& root) {
     run_time_error(refused(errno) ? "Path/File access error" : "Device I/O error");
 }
 
+// The usual case: the name as given is a plain file of the root itself, not a
+// link, so it cannot lead elsewhere and no scan of the folder is needed.
+// Null when that does not hold, or when the file cannot be opened for
+// writing; the general way then decides.
+std::FILE* open_plain_file(const fs::path& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
+    return std::fopen(path.c_str(), "r+b");
+}
+
 std::FILE* create_empty(const fs::path& path) {
     if (std::FILE* file = std::fopen(path.c_str(), "w+bx")) return file;
     if (refused(errno)) run_time_error("Permission denied");
@@ -89,10 +101,14 @@ void DriveA::open(std::string_view dos_path) {
     std::error_code error;
     if (!fs::is_directory(root_, error)) run_time_error("Path not found");
     if (name.empty()) run_time_error("Path/File access error");
-    const fs::path entry = find_entry(root_, name);
-    file_ = entry.empty() ? create_empty(root_ / fs::path(std::string(name))) : open_existing(entry, root_);
-    buffer_.clear();
+    file_ = open_plain_file(root_ / fs::path(std::string(name)));
+    if (!file_) {
+        const fs::path entry = find_entry(root_, name);
+        file_ = entry.empty() ? create_empty(root_ / fs::path(std::string(name))) : open_existing(entry, root_);
+    }
+    buffer_.resize(read_chunk_bytes);
     buffer_pos_ = 0;
+    buffer_length_ = 0;
     at_end_ = false;
 }
 
@@ -102,17 +118,16 @@ std::string DriveA::read(int count) {
     std::string bytes(static_cast<std::size_t>(count), '\0');
     std::size_t filled = 0;
     while (filled < bytes.size()) {
-        if (buffer_pos_ == buffer_.size()) {
+        if (buffer_pos_ == buffer_length_) {
             if (at_end_) break;  // the rest stays zero
-            buffer_.resize(read_chunk_bytes);
             const std::size_t got = std::fread(buffer_.data(), 1, buffer_.size(), file_);
             if (std::ferror(file_)) run_time_error("Device I/O error");
-            buffer_.resize(got);
+            buffer_length_ = got;
             buffer_pos_ = 0;
-            at_end_ = got < read_chunk_bytes;
+            at_end_ = got < buffer_.size();
             continue;
         }
-        const std::size_t take = std::min(bytes.size() - filled, buffer_.size() - buffer_pos_);
+        const std::size_t take = std::min(bytes.size() - filled, buffer_length_ - buffer_pos_);
         std::copy_n(buffer_.begin() + static_cast<std::ptrdiff_t>(buffer_pos_), take,
                     bytes.begin() + static_cast<std::ptrdiff_t>(filled));
         buffer_pos_ += take;
@@ -131,8 +146,8 @@ std::int16_t DriveA::read_word() {
 void DriveA::close_all() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
-    buffer_.clear();
     buffer_pos_ = 0;
+    buffer_length_ = 0;
     at_end_ = false;
 }
 

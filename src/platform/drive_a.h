@@ -34,6 +34,7 @@ private:
     std::FILE* file_ = nullptr;
     std::vector<std::uint8_t> buffer_;
     std::size_t buffer_pos_ = 0;
+    std::size_t buffer_length_ = 0;  // bytes of buffer_ filled from the file
     bool at_end_ = false;
 };
 
