@@ -39,6 +39,9 @@ constexpr std::uint16_t dac_data_port = 0x3C9;
 std::array<std::int16_t, table_entries> prefix{};
 std::array<std::int16_t, table_entries> suffix{};
 std::array<std::int16_t, table_entries> pixel_stack{};
+// The length of each entry's string, 0 where its prefix chain is not known
+// to end at a root within this image's entries (damaged data).
+std::array<std::int16_t, table_entries> string_length{};
 // byte_divisor[k] = 2^(8-k) for k = 1 to 8; shift_factor[k] = 2^k for k = 0 to 11.
 std::array<std::int16_t, 9> byte_divisor{};
 std::array<std::int32_t, widest_code> shift_factor{};
@@ -363,6 +366,11 @@ void ImageDecoder::add_table_entry() {
     if (next_free_code >= table_entries) return;  // full: no entry until a clear code
     prefix[next_free_code] = static_cast<std::int16_t>(previous_code);
     suffix[next_free_code] = static_cast<std::int16_t>(first_pixel);
+    string_length[next_free_code] =
+        static_cast<std::int16_t>(previous_code < first_free_code ? 2
+                                  : previous_code < next_free_code && string_length[previous_code] > 0
+                                      ? string_length[previous_code] + 1
+                                      : 0);
     ++next_free_code;
     if (next_free_code > code_mask && code_width < widest_code) {
         ++code_width;
@@ -383,6 +391,26 @@ bool ImageDecoder::decode_string() {
         add_table_entry();
         previous_code = code;
         return true;
+    }
+    // A string that lies wholly on the screen and inside the row goes out
+    // from its last pixel back to its first, straight along the chain.
+    if (code < next_free_code) {
+        const int length = string_length[code];
+        if (length > 0 && x >= visible_begin && x + length <= visible_end && x + length < image_right) {
+            const std::int32_t at = row_base + x;
+            int chain = code;
+            for (int k = length - 1; k > 0; --k) {
+                write_display_byte(at + k, static_cast<std::uint8_t>(suffix[chain] & 0xFF));
+                chain = prefix[chain];
+            }
+            write_display_byte(at, static_cast<std::uint8_t>(chain & 0xFF));
+            x += length;
+            chain_code = chain;
+            first_pixel = chain;
+            add_table_entry();
+            previous_code = code;
+            return true;
+        }
     }
     int chain = code;
     int depth = 0;
