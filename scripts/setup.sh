@@ -10,7 +10,7 @@ packages=(
     libsdl2-dev libadplug-dev libpng-dev libgif-dev zlib1g-dev
     console-setup-linux # the VGA console fonts the glyph tables are made from
     libgtest-dev googletest libbenchmark-dev libstb-dev # libstb-dev: a peer in the GIF benchmarks
-    clang xvfb xdotool imagemagick # fuzzing and the window tests
+    clang libclang-rt-dev xvfb xauth xdotool imagemagick # fuzzing and the window tests
     util-linux valgrind # setpriv and memcheck for the reliability tests
 )
 
