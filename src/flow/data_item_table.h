@@ -17,6 +17,8 @@ struct DataItem {
 inline constexpr std::array<DataItem, 176> data_item_table = [] {
     constexpr auto n = [](std::string_view literal) { return DataItem{false, literal}; };
     constexpr auto t = [](std::string_view literal) { return DataItem{true, literal}; };
+    // One line per instruction of the block and per tune row.
+    // clang-format off
     return std::array<DataItem, 176>{
         // Mouse block: state words, then mouse_install, mouse_reset, the
         // event handler, mouse_show_pointer and mouse_hide_pointer.
@@ -49,6 +51,7 @@ inline constexpr std::array<DataItem, 176> data_item_table = [] {
         // The sprite files on drive A:.
         t("Spell1"), t("Spell2"), t("Spell3"), t("Spell4"), t("Kaldren2"), t("Bryx2"),
     };
+    // clang-format on
 }();
 
 }  // namespace vornlisk

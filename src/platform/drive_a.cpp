@@ -104,7 +104,8 @@ void DriveA::open(std::string_view dos_path) {
     file_ = open_plain_file(root_ / fs::path(std::string(name)));
     if (!file_) {
         const fs::path entry = find_entry(root_, name);
-        file_ = entry.empty() ? create_empty(root_ / fs::path(std::string(name))) : open_existing(entry, root_);
+        file_ =
+            entry.empty() ? create_empty(root_ / fs::path(std::string(name))) : open_existing(entry, root_);
     }
     buffer_.resize(read_chunk_bytes);
     buffer_pos_ = 0;

@@ -19,11 +19,11 @@ namespace vornlisk {
 class Host;
 
 struct MachineOptions {
-    int speed_percent = 100;                 // --speed
+    int speed_percent = 100;                        // --speed
     std::int64_t start_of_day_seconds = 12 * 3600;  // --clock
-    std::filesystem::path drive_a;           // --drive-a
-    bool mouse_present = true;               // --no-mouse
-    bool audio = false;                      // render sound for a host
+    std::filesystem::path drive_a;                  // --drive-a
+    bool mouse_present = true;                      // --no-mouse
+    bool audio = false;                             // render sound for a host
 };
 
 // The DOS PC that the game sees. One is installed at a time (MachineScope);

@@ -1,8 +1,9 @@
 #include "host/sdl/key_translation.h"
-#include "platform/code_page_437.h"
 
 #include <array>
 #include <cstdint>
+
+#include "platform/code_page_437.h"
 
 namespace vornlisk {
 
