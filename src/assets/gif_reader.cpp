@@ -173,7 +173,8 @@ public:
           x(r.x),
           y(r.y),
           row_base(r.row_base),
-          below_screen(r.below_screen) {
+          below_screen(r.below_screen),
+          written_to(r.x) {
         find_visible_columns();
     }
 
@@ -184,10 +185,12 @@ private:
     [[gnu::always_inline]] inline int next_data_byte();
     [[gnu::always_inline]] inline int read_code();
     void advance_row();
+    void write_out_row();
     [[gnu::always_inline]] inline void emit_pixels(const std::int16_t* values, int count);
     [[gnu::always_inline]] inline void emit_pixel(int value);
     void find_visible_columns();
     void start_first_string(int first_code);
+    void decode_codes();
     void restart_table();
     [[gnu::always_inline]] inline void add_table_entry();
     [[gnu::always_inline]] inline bool decode_string();
@@ -217,6 +220,12 @@ private:
     std::int32_t y;
     std::int32_t row_base;
     bool below_screen;
+    // The current row's pixels gather here and go to the screen in one run
+    // at the row's end, before every file read and when decoding stops.
+    // Held as char8_t: unlike stores of unsigned char, its stores cannot
+    // alias the decoder's other fields, which so stay in registers.
+    std::array<char8_t, screen_width> row_pixels{};
+    std::int32_t written_to;
     int visible_begin = 0;
     int visible_end = 0;
     int code = 0;
@@ -251,6 +260,7 @@ void ImageDecoder::store(GifReader& r) const {
 
 int ImageDecoder::next_data_byte() {
     if (block_length < block_position) {
+        write_out_row();
         const int size = read_file_byte();
         // The image data ran out before its end code.
         if (size == 0) run_time_error("Illegal function call");
@@ -284,7 +294,18 @@ int ImageDecoder::read_code() {
     return gathered & code_mask;
 }
 
+// Stores the row's pixels gathered since the last store, those on the screen.
+void ImageDecoder::write_out_row() {
+    const std::int32_t from = std::max(written_to, std::int32_t{visible_begin});
+    const std::int32_t to = std::min(x, std::int32_t{visible_end});
+    if (from < to)
+        write_display_bytes(row_base + from, reinterpret_cast<const std::uint8_t*>(row_pixels.data()) + from,
+                            to - from);
+    written_to = x;
+}
+
 void ImageDecoder::advance_row() {
+    write_out_row();
     if (!interlaced) {
         ++y;
     } else {
@@ -298,6 +319,7 @@ void ImageDecoder::advance_row() {
         }
     }
     x = image_left;
+    written_to = x;
     row_base = screen_width * y;
     find_visible_columns();
     // An interlaced image goes on below row 199 while a later pass can still
@@ -312,9 +334,8 @@ void ImageDecoder::advance_row() {
 void ImageDecoder::emit_pixels(const std::int16_t* values, int count) {
     // Most strings lie wholly on the screen and end before the row does.
     if (x >= visible_begin && x + count <= visible_end && x + count < image_right) {
-        const std::int32_t at = row_base + x;
-        for (int k = 0; k < count; ++k)
-            write_display_byte(at + k, static_cast<std::uint8_t>(values[count - 1 - k] & 0xFF));
+        char8_t* into = row_pixels.data() + x;
+        for (int k = 0; k < count; ++k) into[k] = static_cast<char8_t>(values[count - 1 - k] & 0xFF);
         x += count;
         return;
     }
@@ -323,10 +344,9 @@ void ImageDecoder::emit_pixels(const std::int16_t* values, int count) {
         const int piece = std::min(count, image_right - column);
         const int first_column = std::max(column, visible_begin);
         const int end_column = std::min(column + piece, visible_end);
-        const std::int32_t base = row_base;
         const std::int16_t* value = values + (count - 1) - (first_column - column);
         for (int c = first_column; c < end_column; ++c, --value)
-            write_display_byte(base + c, static_cast<std::uint8_t>(*value & 0xFF));
+            row_pixels[static_cast<std::size_t>(c)] = static_cast<char8_t>(*value & 0xFF);
         x = column + piece;
         count -= piece;
         if (x == image_right) advance_row();
@@ -335,7 +355,7 @@ void ImageDecoder::emit_pixels(const std::int16_t* values, int count) {
 
 void ImageDecoder::emit_pixel(int value) {
     if (x >= visible_begin && x < visible_end)
-        write_display_byte(row_base + x, static_cast<std::uint8_t>(value & 0xFF));
+        row_pixels[static_cast<std::size_t>(x)] = static_cast<char8_t>(value & 0xFF);
     if (++x == image_right) advance_row();
 }
 
@@ -397,13 +417,13 @@ bool ImageDecoder::decode_string() {
     if (code < next_free_code) {
         const int length = string_length[code];
         if (length > 0 && x >= visible_begin && x + length <= visible_end && x + length < image_right) {
-            const std::int32_t at = row_base + x;
+            char8_t* into = row_pixels.data() + x;
             int chain = code;
             for (int k = length - 1; k > 0; --k) {
-                write_display_byte(at + k, static_cast<std::uint8_t>(suffix[chain] & 0xFF));
+                into[k] = static_cast<char8_t>(suffix[chain] & 0xFF);
                 chain = prefix[chain];
             }
-            write_display_byte(at, static_cast<std::uint8_t>(chain & 0xFF));
+            into[0] = static_cast<char8_t>(chain & 0xFF);
             x += length;
             chain_code = chain;
             first_pixel = chain;
@@ -439,6 +459,11 @@ bool ImageDecoder::decode_string() {
 }
 
 void ImageDecoder::run() {
+    decode_codes();
+    write_out_row();
+}
+
+void ImageDecoder::decode_codes() {
     bool string_started = false;
     for (;;) {
         code = read_code();

@@ -51,4 +51,18 @@ inline void write_display_byte(std::int32_t offset, std::uint8_t value) {
     ++state.generation;
 }
 
+// The same as write_display_byte for offset, offset + 1, ... in turn, with
+// one mode check and one generation step for the whole run.
+inline void write_display_bytes(std::int32_t offset, const std::uint8_t* values, std::int32_t count) {
+    DisplayState& state = *display_detail::installed_display;
+    if (state.mode != ScreenMode::Graphics320x200) return;
+    const std::int64_t begin = offset < 0 ? 0 : offset;
+    const std::int64_t end =
+        std::int64_t{offset} + count < 320 * 200 ? std::int64_t{offset} + count : 320 * 200;
+    if (begin >= end) return;
+    std::uint8_t* into = state.picture.data();
+    for (std::int64_t at = begin; at < end; ++at) into[at] = values[at - offset];
+    ++state.generation;
+}
+
 }  // namespace vornlisk
