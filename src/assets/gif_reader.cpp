@@ -40,8 +40,15 @@ std::array<std::int16_t, table_entries> prefix{};
 std::array<std::int16_t, table_entries> suffix{};
 std::array<std::int16_t, table_entries> pixel_stack{};
 // The length of each entry's string, 0 where its prefix chain is not known
-// to end at a root within this image's entries (damaged data).
+// to end at a root within this image's entries (damaged data); 1 for the
+// codes below first_free_code. Where the length is known, string_first holds
+// the code at the chain's end (the string's first pixel) and, for strings of
+// up to short_string_length pixels, short_strings the pixels themselves.
+constexpr int short_string_length = 8;
+using ShortString = std::array<char8_t, short_string_length>;
 std::array<std::int16_t, table_entries> string_length{};
+std::array<std::int16_t, table_entries> string_first{};
+std::array<ShortString, table_entries> short_strings{};
 // byte_divisor[k] = 2^(8-k) for k = 1 to 8; shift_factor[k] = 2^k for k = 0 to 11.
 std::array<std::int16_t, 9> byte_divisor{};
 std::array<std::int32_t, widest_code> shift_factor{};
@@ -194,6 +201,7 @@ private:
     void restart_table();
     [[gnu::always_inline]] inline void add_table_entry();
     [[gnu::always_inline]] inline bool decode_string();
+    bool decode_string_by_stack();
 
     const std::int32_t image_left;
     const std::int32_t image_top;
@@ -224,7 +232,9 @@ private:
     // at the row's end, before every file read and when decoding stops.
     // Held as char8_t: unlike stores of unsigned char, its stores cannot
     // alias the decoder's other fields, which so stay in registers.
-    std::array<char8_t, screen_width> row_pixels{};
+    // A short string goes in as all short_string_length bytes of its
+    // entry, up to 7 past its end; the pixels that follow overwrite those.
+    std::array<char8_t, screen_width + short_string_length> row_pixels{};
     std::int32_t written_to;
     int visible_begin = 0;
     int visible_end = 0;
@@ -386,11 +396,14 @@ void ImageDecoder::add_table_entry() {
     if (next_free_code >= table_entries) return;  // full: no entry until a clear code
     prefix[next_free_code] = static_cast<std::int16_t>(previous_code);
     suffix[next_free_code] = static_cast<std::int16_t>(first_pixel);
-    string_length[next_free_code] =
-        static_cast<std::int16_t>(previous_code < first_free_code ? 2
-                                  : previous_code < next_free_code && string_length[previous_code] > 0
-                                      ? string_length[previous_code] + 1
-                                      : 0);
+    const int previous_length = previous_code < next_free_code ? string_length[previous_code] : 0;
+    string_length[next_free_code] = static_cast<std::int16_t>(previous_length > 0 ? previous_length + 1 : 0);
+    string_first[next_free_code] = string_first[previous_code];
+    // Kept only while the string is short; the byte set beyond that is unused.
+    ShortString& pixels = short_strings[next_free_code];
+    pixels = short_strings[previous_code];
+    pixels[static_cast<std::size_t>(previous_length % short_string_length)] =
+        static_cast<char8_t>(first_pixel & 0xFF);
     ++next_free_code;
     if (next_free_code > code_mask && code_width < widest_code) {
         ++code_width;
@@ -403,35 +416,39 @@ void ImageDecoder::add_table_entry() {
 // for pixel_stack (only damaged data, circular or stale, makes one).
 bool ImageDecoder::decode_string() {
     if (code > next_free_code) return false;
-    if (code < first_free_code) {
-        // A root code, most of all in hard-to-compress data: one pixel.
-        chain_code = code;
-        first_pixel = code;
-        emit_pixel(code);
+    // A known string that ends inside the row: a short one on the screen
+    // goes out whole, a longer one from its last pixel back along the chain;
+    // one wholly right of the screen or on a row off it only moves on.
+    const int length = code < next_free_code ? string_length[code] : 0;
+    if (length > 0 && x + length < image_right) {
+        if (x >= visible_begin && x + length <= visible_end) {
+            char8_t* into = row_pixels.data() + x;
+            if (length <= short_string_length) {
+                std::copy_n(short_strings[code].data(), short_string_length, into);
+            } else {
+                int chain = code;
+                for (int k = length - 1; k > 0; --k) {
+                    into[k] = static_cast<char8_t>(suffix[chain] & 0xFF);
+                    chain = prefix[chain];
+                }
+                into[0] = static_cast<char8_t>(chain & 0xFF);
+            }
+        } else if (x < visible_end) {
+            return decode_string_by_stack();
+        }
+        x += length;
+        chain_code = string_first[code];
+        first_pixel = chain_code;
         add_table_entry();
         previous_code = code;
         return true;
     }
-    // A string that lies wholly on the screen and inside the row goes out
-    // from its last pixel back to its first, straight along the chain.
-    if (code < next_free_code) {
-        const int length = string_length[code];
-        if (length > 0 && x >= visible_begin && x + length <= visible_end && x + length < image_right) {
-            char8_t* into = row_pixels.data() + x;
-            int chain = code;
-            for (int k = length - 1; k > 0; --k) {
-                into[k] = static_cast<char8_t>(suffix[chain] & 0xFF);
-                chain = prefix[chain];
-            }
-            into[0] = static_cast<char8_t>(chain & 0xFF);
-            x += length;
-            chain_code = chain;
-            first_pixel = chain;
-            add_table_entry();
-            previous_code = code;
-            return true;
-        }
-    }
+    return decode_string_by_stack();
+}
+
+// Any string, through pixel_stack; emit_pixels cuts it at row ends and the
+// screen's edges.
+bool ImageDecoder::decode_string_by_stack() {
     int chain = code;
     int depth = 0;
     if (code == next_free_code) {
@@ -483,10 +500,20 @@ void ImageDecoder::decode_codes() {
     }
 }
 
+// The codes below first_free_code stand for their own single pixel.
+void start_string_tables(int first_free_code) {
+    for (int code = 0; code < first_free_code; ++code) {
+        string_length[code] = 1;
+        string_first[code] = static_cast<std::int16_t>(code);
+        short_strings[code][0] = static_cast<char8_t>(code & 0xFF);
+    }
+}
+
 void decode_image() {
     // Codes wider than 12 bits are beyond the tables; and rows of width 0 or
     // less would never end. Either image ends before its first code.
     if (gif_reader.min_code_size > largest_min_code_size || gif_reader.image_width <= 0) return;
+    start_string_tables(gif_reader.first_free_code);
     ImageDecoder decoder(gif_reader);
     decoder.run();
     decoder.store(gif_reader);
