@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/display_state.h"
@@ -60,8 +61,8 @@ inline void write_display_bytes(std::int32_t offset, const std::uint8_t* values,
     const std::int64_t end =
         std::int64_t{offset} + count < 320 * 200 ? std::int64_t{offset} + count : 320 * 200;
     if (begin >= end) return;
-    std::uint8_t* into = state.picture.data();
-    for (std::int64_t at = begin; at < end; ++at) into[at] = values[at - offset];
+    std::memcpy(state.picture.data() + begin, values + (begin - offset),
+                static_cast<std::size_t>(end - begin));
     ++state.generation;
 }
 
