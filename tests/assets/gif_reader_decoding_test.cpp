@@ -242,5 +242,19 @@ TEST_P(GifTruncated, stops_with_illegal_function_call) {
 INSTANTIATE_TEST_SUITE_P(DataRunsOut, GifTruncated, ::testing::ValuesIn(truncation_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The error report is printed over the picture and waits before the program
+// ends: the pixels decoded before the data ran out, mid-row, are on it.
+TEST_F(GifDecoding, pixels_before_the_data_runs_out_show_under_the_error_report) {
+    std::vector<std::uint8_t> picture_under_report;
+    test_machine.host.at_ms(1, [&](Machine& machine) { picture_under_report = machine.display.picture; });
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(paint(image_of(8, 1, code_blocks({{4, 3}, {1, 3}, {2, 3}, {3, 3}})).bytes()),
+              ExitStatus::Error);
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(picture_under_report.size(), 320u * 200u);
+    const std::vector<std::uint8_t> first_row(picture_under_report.begin(), picture_under_report.begin() + 4);
+    EXPECT_EQ(first_row, (std::vector<std::uint8_t>{1, 2, 3, 0}));
+}
+
 }  // namespace
 }  // namespace vornlisk::testing
