@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <string>
 
 #include "platform/display.h"
@@ -275,7 +276,7 @@ int ImageDecoder::next_data_byte() {
         // The image data ran out before its end code.
         if (size == 0) run_time_error("Illegal function call");
         const std::string bytes = read_bytes(size);
-        std::copy(bytes.begin(), bytes.end(), block.begin());
+        std::memcpy(block.data(), bytes.data(), bytes.size());
         block_length = size;
         block_position = 1;
     }
