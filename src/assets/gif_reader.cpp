@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <string>
 
@@ -51,6 +50,7 @@ std::array<std::int16_t, table_entries> string_length{};
 std::array<std::int16_t, table_entries> string_first{};
 std::array<ShortString, table_entries> short_strings{};
 // byte_divisor[k] = 2^(8-k) for k = 1 to 8; shift_factor[k] = 2^k for k = 0 to 11.
+// Filled at every file as the reader's state; read_code shifts by the same powers.
 std::array<std::int16_t, 9> byte_divisor{};
 std::array<std::int32_t, widest_code> shift_factor{};
 
@@ -292,11 +292,12 @@ int ImageDecoder::read_code() {
         byte = next_data_byte();
         bits = 8;
     }
-    // The divisors are powers of two: dividing is shifting by the exponent.
-    std::int32_t gathered = byte >> std::countr_zero(static_cast<std::uint16_t>(byte_divisor[bits]));
+    // Dividing by byte_divisor[bits] = 2^(8 - bits) and multiplying by
+    // shift_factor[bits] = 2^bits, as shifts.
+    std::int32_t gathered = byte >> (8 - bits);
     while (bits < code_width) {
         byte = next_data_byte();
-        gathered |= byte * shift_factor[bits];
+        gathered |= byte << bits;
         bits += 8;
     }
     bits_left = bits - code_width;
