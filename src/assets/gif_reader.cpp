@@ -49,16 +49,6 @@ using ShortString = std::array<char8_t, short_string_length>;
 std::array<std::int16_t, table_entries> string_length{};
 std::array<std::int16_t, table_entries> string_first{};
 std::array<ShortString, table_entries> short_strings{};
-// byte_divisor[k] = 2^(8-k) for k = 1 to 8; shift_factor[k] = 2^k for k = 0 to 11.
-// Filled at every file as the reader's state; read_code shifts by the same powers.
-std::array<std::int16_t, 9> byte_divisor{};
-std::array<std::int32_t, widest_code> shift_factor{};
-
-void fill_power_tables() {
-    for (int i = 0; i <= 7; ++i) byte_divisor[8 - i] = static_cast<std::int16_t>(1 << i);
-    for (int i = 0; i < widest_code; ++i) shift_factor[i] = std::int32_t{1} << i;
-}
-
 std::string gif_path(std::string_view name) {
     std::string path = "A:\\" + std::string(name);
     if (name.find('.') == std::string_view::npos) path += ".gif";
@@ -524,7 +514,6 @@ void decode_image() {
 }  // namespace
 
 void paint_gif_file(std::string_view name) {
-    fill_power_tables();
     open_binary(gif_path(name));
     read_header();
     skip_to_image_descriptor();
