@@ -282,8 +282,8 @@ int ImageDecoder::read_code() {
         byte = next_data_byte();
         bits = 8;
     }
-    // Dividing by byte_divisor[bits] = 2^(8 - bits) and multiplying by
-    // shift_factor[bits] = 2^bits, as shifts.
+    // The byte's untaken high bits move down to bit 0; each further byte
+    // goes just above the bits gathered so far.
     std::int32_t gathered = byte >> (8 - bits);
     while (bits < code_width) {
         byte = next_data_byte();
