@@ -81,8 +81,13 @@ void fill_box(int x1, int y1, int x2, int y2, int colour) {
     if (left > right || top > bottom) return;
     const std::uint8_t drawn = screen::drawing_colour(state, colour);
     std::uint8_t* row = state.picture.data() + static_cast<std::size_t>(top * geometry.width + left);
-    for (int y = top; y <= bottom; ++y, row += geometry.width)
-        std::fill(row, row + (right - left + 1), drawn);
+    if (left == 0 && right == geometry.width - 1) {
+        // Whole rows lie side by side in memory: one fill covers them all.
+        std::fill(row, row + static_cast<std::size_t>((bottom - top + 1) * geometry.width), drawn);
+    } else {
+        for (int y = top; y <= bottom; ++y, row += geometry.width)
+            std::fill(row, row + (right - left + 1), drawn);
+    }
     ++state.generation;
 }
 

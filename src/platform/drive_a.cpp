@@ -98,14 +98,18 @@ void DriveA::open(std::string_view dos_path) {
     if (file_) run_time_error("File already open");
     const std::string_view name = file_name_of(dos_path);
     if (root_.empty()) run_time_error("Disk not ready");
-    std::error_code error;
-    if (!fs::is_directory(root_, error)) run_time_error("Path not found");
-    if (name.empty()) run_time_error("Path/File access error");
-    file_ = open_plain_file(root_ / fs::path(std::string(name)));
+    if (name.empty()) {
+        std::error_code error;
+        run_time_error(fs::is_directory(root_, error) ? "Path/File access error" : "Path not found");
+    }
+    const fs::path path = root_ / fs::path(std::string(name));
+    // A plain file found inside the root also shows that the root is a folder.
+    file_ = open_plain_file(path);
     if (!file_) {
+        std::error_code error;
+        if (!fs::is_directory(root_, error)) run_time_error("Path not found");
         const fs::path entry = find_entry(root_, name);
-        file_ =
-            entry.empty() ? create_empty(root_ / fs::path(std::string(name))) : open_existing(entry, root_);
+        file_ = entry.empty() ? create_empty(path) : open_existing(entry, root_);
     }
     buffer_.resize(read_chunk_bytes);
     buffer_pos_ = 0;
