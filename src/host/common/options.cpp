@@ -25,7 +25,7 @@ std::optional<std::int64_t> parse_clock(std::string_view text) {
     return seconds;
 }
 
-struct OptionSpec {
+struct OptionRule {
     std::string_view name;
     std::string_view value_name;  // empty for a flag
     std::string_view help;
@@ -61,8 +61,8 @@ std::function<std::string(Options&, std::string_view)> integer(int Options::*fie
     };
 }
 
-const std::vector<OptionSpec>& option_specs() {
-    static const std::vector<OptionSpec> specs = {
+const std::vector<OptionRule>& option_rules() {
+    static const std::vector<OptionRule> rules = {
         {"--help", "", "show this list and exit", flag(&Options::help)},
         {"--headless", "", "run without a window, driven by --script", flag(&Options::headless)},
         {"--script", "FILE", "the input script to play (see README)", path(&Options::script)},
@@ -90,7 +90,7 @@ const std::vector<OptionSpec>& option_specs() {
         {"--mute", "", "window: play no sound", flag(&Options::mute)},
         {"--record", "FILE", "window: write the keys and mouse events as a script", path(&Options::record)},
     };
-    return specs;
+    return rules;
 }
 
 }  // namespace
@@ -108,25 +108,25 @@ ParsedOptions parse_options(int argc, const char* const* argv) {
             name = argument.substr(0, equals);
             value = argument.substr(equals + 1);
         }
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& candidate : option_specs())
-            if (candidate.name == name) spec = &candidate;
-        if (spec == nullptr) {
+        const OptionRule* rule = nullptr;
+        for (const OptionRule& candidate : option_rules())
+            if (candidate.name == name) rule = &candidate;
+        if (rule == nullptr) {
             parsed.error = "unknown option \"" + std::string(argument) + "\" (see --help)";
             return parsed;
         }
-        if (spec->value_name.empty() && value) {
+        if (rule->value_name.empty() && value) {
             parsed.error = std::string(name) + " takes no value";
             return parsed;
         }
-        if (!spec->value_name.empty() && !value) {
+        if (!rule->value_name.empty() && !value) {
             if (i + 1 == argc) {
-                parsed.error = std::string(name) + " needs a value " + std::string(spec->value_name);
+                parsed.error = std::string(name) + " needs a value " + std::string(rule->value_name);
                 return parsed;
             }
             value = argv[++i];
         }
-        if (std::string fault = spec->apply(parsed.options, value.value_or("")); !fault.empty()) {
+        if (std::string fault = rule->apply(parsed.options, value.value_or("")); !fault.empty()) {
             parsed.error = std::string(name) + " " + fault;
             return parsed;
         }
@@ -140,11 +140,11 @@ std::string help_text() {
     std::string text =
         "Usage: vornlisk [options]\n"
         "A two-player spell duel on one keyboard. Without --headless it opens a window.\n\n";
-    for (const OptionSpec& spec : option_specs()) {
-        std::string left = "  " + std::string(spec.name);
-        if (!spec.value_name.empty()) left += " " + std::string(spec.value_name);
+    for (const OptionRule& rule : option_rules()) {
+        std::string left = "  " + std::string(rule.name);
+        if (!rule.value_name.empty()) left += " " + std::string(rule.value_name);
         left.resize(std::max<std::size_t>(left.size() + 1, 26), ' ');
-        text += left + std::string(spec.help) + "\n";
+        text += left + std::string(rule.help) + "\n";
     }
     return text;
 }
