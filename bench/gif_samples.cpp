@@ -9,6 +9,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "gif_writer.h"
+
 namespace vornlisk::bench {
 
 namespace {
@@ -90,13 +92,9 @@ IndexedImage photo_like_image(int width, int height, int colour_bits) {
 
 // The rows in the order a file holds them: the four passes when interlaced.
 std::vector<int> row_order(int height, bool interlaced) {
+    if (interlaced) return gif::interlace_order(height);
     std::vector<int> rows;
-    if (!interlaced) {
-        for (int y = 0; y < height; ++y) rows.push_back(y);
-        return rows;
-    }
-    for (const auto& [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
-        for (int y = first; y < height; y += step) rows.push_back(y);
+    for (int y = 0; y < height; ++y) rows.push_back(y);
     return rows;
 }
 

@@ -174,4 +174,11 @@ Bytes gif87a_file(const Picture& picture, const LzwOptions& options) {
     return out;
 }
 
+std::vector<int> interlace_order(int height) {
+    std::vector<int> rows;
+    for (const auto& [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+        for (int y = first; y < height; y += step) rows.push_back(y);
+    return rows;
+}
+
 }  // namespace vornlisk::gif

@@ -52,4 +52,8 @@ struct Picture {
 // A whole file: global colour table, one image at (0, 0), no extensions.
 Bytes gif87a_file(const Picture& picture, const LzwOptions& options = {});
 
+// The rows of an interlaced image in the order its file holds them: the
+// four passes.
+std::vector<int> interlace_order(int height);
+
 }  // namespace vornlisk::gif

@@ -53,13 +53,6 @@ Bytes code_blocks(std::initializer_list<Code> codes, int block_size) {
     return gif::sub_blocks(packer.finish(), block_size);
 }
 
-std::vector<int> interlace_order(int height) {
-    std::vector<int> rows;
-    for (const auto& [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
-        for (int y = first; y < height; y += step) rows.push_back(y);
-    return rows;
-}
-
 PaintingTest::PaintingTest() { set_screen_mode(ScreenMode::Graphics320x200); }
 
 namespace {

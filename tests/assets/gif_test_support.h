@@ -54,9 +54,7 @@ struct Code {
 // with the zero-size block after them.
 Bytes code_blocks(std::initializer_list<Code> codes, int block_size = 255);
 
-// The rows of an interlaced image in the order its file holds them: the
-// four passes.
-std::vector<int> interlace_order(int height);
+using gif::interlace_order;
 
 // A machine in the 320x200 mode, as New Game leaves it, whose drive A: is a
 // temporary folder.
