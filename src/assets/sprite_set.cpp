@@ -1,8 +1,7 @@
 #include "assets/sprite_set.h"
 
 #include "assets/gif_reader.h"
-#include "duel/duel.h"
-#include "flow/data_items.h"
+#include "data/data_items.h"
 #include "platform/display.h"
 #include "platform/files.h"
 
@@ -41,7 +40,6 @@ void load_sprite_set() {
         paint_gif_file(name);
         capture_sprite_by_index(sprite_index);
     } while (sprite_index < sprite_file_count - 1);
-    start_duel();
 }
 
 }  // namespace vornlisk

@@ -21,7 +21,7 @@ extern std::int16_t spell_extent;
 extern std::int16_t duellist_extent;
 
 void capture_sprite_by_index(int index);
-// Loads the six sprites, runs the duel, and returns when the duel is over.
+// Paints the six sprite files named next in the data items and captures each.
 void load_sprite_set();
 
 }  // namespace vornlisk

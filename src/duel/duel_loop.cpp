@@ -8,7 +8,6 @@
 #include "duel/duel.h"
 #include "duel/duel_values.h"
 #include "duel/spells.h"
-#include "flow/game_over.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 
@@ -152,10 +151,7 @@ void settle_status() {
     for (std::int16_t* points : {&bryx.damage, &kaldren.damage, &bryx.magic_spent, &kaldren.magic_spent})
         *points = std::clamp<std::int16_t>(*points, 0, 44);
     draw_status_bars(kaldren, bryx);
-    if (bryx.damage >= 44 || kaldren.damage >= 44) {
-        show_game_over();
-        throw DuelOver{};
-    }
+    if (bryx.damage >= 44 || kaldren.damage >= 44) throw DuelOver{};
 }
 
 }  // namespace vornlisk

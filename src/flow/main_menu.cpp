@@ -3,9 +3,9 @@
 #include <array>
 #include <string_view>
 
-#include "assets/sprite_set.h"
-#include "flow/data_items.h"
+#include "data/data_items.h"
 #include "flow/information_pages.h"
+#include "flow/new_game.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -101,7 +101,7 @@ CycleRestart run_main_menu() {
                     clear_screen();
                     set_screen_mode(ScreenMode::Graphics320x200);
                     data_items.move_to_sprite_list();
-                    load_sprite_set();
+                    play_new_game();
                     return CycleRestart::FromStart;
                 case instructions:
                     mouse_hide_pointer();

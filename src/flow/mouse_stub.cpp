@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "flow/data_items.h"
+#include "data/data_items.h"
 #include "platform/mouse.h"
 
 namespace vornlisk {

@@ -1,8 +1,8 @@
 #include "flow/screen_cycle.h"
 
 #include "assets/sprite_set.h"
+#include "data/data_items.h"
 #include "duel/mage.h"
-#include "flow/data_items.h"
 #include "flow/main_menu.h"
 #include "flow/mouse_stub.h"
 #include "platform/display.h"

@@ -2,14 +2,16 @@
 
 #include <cstdint>
 
+#include "platform/timing.h"
+
 namespace vornlisk {
 
 // The machine's time. It moves only at pacing points; the headless host lets
 // it run free, the window host throttles it to the wall clock.
 class VirtualClock {
 public:
-    static constexpr double ticks_per_second = 1193182.0 / 65536.0;  // 18.2065 Hz
-    static constexpr std::int64_t ticks_per_day = 0x1800B0;
+    static constexpr double ticks_per_second = clock_ticks_per_second;
+    static constexpr std::int64_t ticks_per_day = clock_ticks_per_day;
 
     std::int64_t now_ns() const { return now_ns_; }
     void advance(std::int64_t ns) { now_ns_ += ns; }

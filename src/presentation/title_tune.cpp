@@ -1,9 +1,8 @@
 #include "presentation/title_tune.h"
 
-#include "flow/data_items.h"
+#include "data/data_items.h"
 #include "platform/ports.h"
 #include "platform/timing.h"
-#include "platform/virtual_clock.h"
 #include "presentation/note_table.h"
 
 namespace vornlisk {
@@ -13,9 +12,6 @@ namespace {
 constexpr std::uint16_t opl_index_port = 0x228;
 constexpr std::uint16_t opl_data_port = 0x229;
 constexpr int key_on = 0x20;
-// The clock's tick count falls back to 0 after a day of 0x1800B0 ticks,
-// which is a little short of 86400 seconds.
-constexpr double clock_day_seconds = VirtualClock::ticks_per_day / VirtualClock::ticks_per_second;
 
 // The voice set-up of every channel, in the order it is written: registers
 // relative to the channel's modulator slot, and their values.

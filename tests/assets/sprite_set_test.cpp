@@ -8,7 +8,8 @@
 
 #include "assets/gif_reader.h"
 #include "assets/gif_test_support.h"
-#include "flow/data_items.h"
+#include "data/data_items.h"
+#include "flow/new_game.h"
 #include "platform/display.h"
 #include "platform/palettes.h"
 
@@ -87,7 +88,7 @@ constexpr const char* sprite_names[] = {"Spell1", "Spell2", "Spell3", "Spell4", 
 std::optional<ExitStatus> load_and_duel(TestMachine& test_machine) {
     test_machine.host.idle_limit_ns = 50'000'000;
     data_items.move_to_sprite_list();
-    return run_until_end([] { load_sprite_set(); });
+    return run_until_end([] { play_new_game(); });
 }
 
 TEST_F(PaintingTest, loading_fills_the_buffers_in_file_order_and_starts_the_duel) {

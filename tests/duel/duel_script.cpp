@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "assets/sprite_set.h"
-#include "duel/duel.h"
+#include "flow/new_game.h"
 #include "platform/display.h"
 #include "platform/machine.h"
 
@@ -59,7 +59,7 @@ const DuelSnapshot& DuelScript::snapshot_at_pass(std::int64_t pass) {
 
 std::optional<ExitStatus> DuelScript::run() {
     test_machine.host.idle_limit_ns = pass_ns;
-    return run_until_end([] { start_duel(); });
+    return run_until_end([] { duel_then_game_over(); });
 }
 
 KeyPress right_arrow() { return extended_key(scan::right); }

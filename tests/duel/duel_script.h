@@ -39,7 +39,8 @@ public:
     void at_pass(std::int64_t pass, std::function<void()> action);
     // Filled in when the duel reaches that pass.
     const DuelSnapshot& snapshot_at_pass(std::int64_t pass);
-    // Runs start_duel; nullopt when it returned (the game-over screen returned).
+    // Runs the duel and the game-over screen after it; nullopt when that
+    // returned (another game was wanted).
     std::optional<ExitStatus> run();
 
     TestMachine test_machine;

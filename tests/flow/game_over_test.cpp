@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "data/data_items.h"
 #include "duel/mage.h"
-#include "flow/data_items.h"
 #include "flow/mouse_stub.h"
 #include "platform/display.h"
 #include "platform/machine.h"

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "assets/sprite_set.h"
-#include "flow/data_items.h"
+#include "data/data_items.h"
 #include "flow/main_menu.h"
 #include "flow/mouse_stub.h"
 #include "platform/display.h"

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "flow/data_items.h"
+#include "data/data_items.h"
 #include "presentation/audio_analysis.h"
 #include "presentation/tune_stream.h"
 #include "support/test_machine.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "flow/data_items.h"
+#include "data/data_items.h"
 
 namespace vornlisk::testing {
 

@@ -1,8 +1,8 @@
-#include "flow/data_items.h"
+#include "data/data_items.h"
 
 #include <charconv>
 
-#include "flow/data_item_table.h"
+#include "data/data_item_table.h"
 #include "platform/program_ending.h"
 #include "platform/random.h"
 

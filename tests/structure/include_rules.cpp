@@ -1,0 +1,116 @@
+#include "structure/include_rules.h"
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+
+namespace vornlisk::testing {
+
+namespace {
+
+const std::vector<std::string> game_folders{"data", "assets", "duel", "presentation", "flow"};
+
+bool is_game_folder(const std::string& folder) {
+    return std::find(game_folders.begin(), game_folders.end(), folder) != game_folders.end();
+}
+
+// The folder of a path relative to src/: its first part, or its first two
+// under host/; "" for a file directly in src/.
+std::string folder_of(const std::filesystem::path& relative) {
+    auto part = relative.begin();
+    if (std::next(part) == relative.end()) return "";
+    std::string folder = part->string();
+    if (folder == "host" && std::next(part, 2) != relative.end()) folder += "/" + std::next(part)->string();
+    return folder;
+}
+
+const Layer* find_layer(const std::string& folder) {
+    for (const Layer& layer : layers())
+        if (layer.folder == folder) return &layer;
+    return nullptr;
+}
+
+std::string list_of(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text.empty() ? "nothing else" : text;
+}
+
+// What is wrong with `folder` including `header` (a quoted include), or "".
+std::string quoted_include_fault(const std::string& folder, const std::string& header) {
+    const std::filesystem::path included(header);
+    if (std::next(included.begin()) == included.end()) return "";  // beside the including file
+    const std::string target = folder_of(included);
+    if (target == folder) return "";
+    if (find_layer(target) == nullptr) return "\"" + header + "\" is in no folder of src/";
+    const Layer& layer = *find_layer(folder);
+    if (std::find(layer.may_include.begin(), layer.may_include.end(), target) == layer.may_include.end())
+        return (folder.empty() ? std::string("src/") : folder) + " may not include \"" + header +
+               "\" (it may include " + list_of(layer.may_include) + ")";
+    const auto& shared = platform_headers_for_the_game();
+    if (is_game_folder(folder) && target == "platform" &&
+        std::find(shared.begin(), shared.end(), included.filename().string()) == shared.end())
+        return "\"" + header + "\" is the platform's own; the game includes only " + list_of(shared);
+    return "";
+}
+
+}  // namespace
+
+const std::vector<Layer>& layers() {
+    static const std::vector<Layer> order{
+        {"platform", {}},
+        {"data", {"platform"}},
+        {"assets", {"data", "platform"}},
+        {"presentation", {"data", "platform"}},
+        {"duel", {"assets", "data", "platform"}},
+        {"flow", {"duel", "assets", "presentation", "data", "platform"}},
+        {"host/common", {"flow", "duel", "assets", "presentation", "data", "platform"}},
+        {"host/headless", {"host/common", "flow", "duel", "assets", "presentation", "data", "platform"}},
+        {"host/sdl", {"host/common", "flow", "duel", "assets", "presentation", "data", "platform"}},
+        {"", {"host/sdl", "host/headless", "host/common", "platform"}},
+    };
+    return order;
+}
+
+const std::vector<std::string>& platform_headers_for_the_game() {
+    static const std::vector<std::string> headers{
+        "display.h", "files.h",       "keyboard.h", "mouse.h",         "ports.h", "program_ending.h",
+        "random.h",  "screen_mode.h", "sound.h",    "sprite_buffer.h", "timing.h"};
+    return headers;
+}
+
+std::vector<std::string> include_violations(const std::filesystem::path& src_root) {
+    static const std::regex quoted(R"(^\s*#\s*include\s*"([^"]+)\")");
+    static const std::regex angled(R"(^\s*#\s*include\s*<(SDL[^>]*)>)");
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(src_root)) {
+        const std::string extension = entry.path().extension().string();
+        if (entry.is_regular_file() && (extension == ".h" || extension == ".cpp"))
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> faults;
+    for (const std::filesystem::path& file : files) {
+        const std::filesystem::path relative = file.lexically_relative(src_root);
+        const std::string where = "src/" + relative.generic_string() + ":";
+        const std::string folder = folder_of(relative);
+        if (find_layer(folder) == nullptr) {
+            faults.push_back(where + "1: the folder " + folder + " has no place in the layers");
+            continue;
+        }
+        std::ifstream in(file);
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            std::smatch match;
+            std::string fault;
+            if (std::regex_search(line, match, quoted))
+                fault = quoted_include_fault(folder, match[1].str());
+            else if (std::regex_search(line, match, angled) && folder != "host/sdl")
+                fault = "only host/sdl includes SDL (<" + match[1].str() + ">)";
+            if (!fault.empty()) faults.push_back(where + std::to_string(number) + ": " + fault);
+        }
+    }
+    return faults;
+}
+
+}  // namespace vornlisk::testing
