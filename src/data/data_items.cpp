@@ -1,6 +1,7 @@
 #include "data/data_items.h"
 
-#include <charconv>
+#include <cstdlib>
+#include <string>
 
 #include "data/data_item_table.h"
 #include "platform/program_ending.h"
@@ -17,11 +18,16 @@ const DataItem& take(std::size_t& position) {
     return data_item_table[position++];
 }
 
+// A numeric literal: digits with an optional minus sign and decimal point,
+// read by strtod in the "C" locale the program keeps (not every standard
+// library has std::from_chars for double).
 double numeric_value(const DataItem& item) {
-    double value = 0;
-    const auto* first = item.literal.data();
-    const auto* last = first + item.literal.size();
-    if (item.is_text || std::from_chars(first, last, value).ptr != last) run_time_error("Syntax error");
+    const std::string literal(item.literal);
+    const bool numeric =
+        !item.is_text && !literal.empty() && literal.find_first_not_of("-.0123456789") == std::string::npos;
+    char* end = nullptr;
+    const double value = numeric ? std::strtod(literal.c_str(), &end) : 0;
+    if (!numeric || end != literal.c_str() + literal.size()) run_time_error("Syntax error");
     return value;
 }
 

@@ -20,7 +20,8 @@ constexpr int longest_read = 32767;
 
 bool same_letters(std::string_view a, std::string_view b) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return std::ranges::equal(a, b, {}, lower, lower);
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // The NAME of "A:\NAME", or "Path not found" for anything that names another
@@ -30,7 +31,7 @@ std::string_view file_name_of(std::string_view dos_path) {
     const std::string_view name = dos_path.substr(3);
     if (name.find_first_of("/\\") != std::string_view::npos || name == "." || name == "..")
         run_time_error("Path not found");
-    const bool bad_character = std::ranges::any_of(name, [](char c) {
+    const bool bad_character = std::any_of(name.begin(), name.end(), [](char c) {
         return static_cast<unsigned char>(c) < 32 ||
                std::string_view("*?<>|\"").find(c) != std::string_view::npos;
     });

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "host/common/wall_pacer.h"
 #include "host/sdl/audio_queue_plan.h"
-#include "host/sdl/wall_pacer.h"
 
 namespace vornlisk {
 namespace {

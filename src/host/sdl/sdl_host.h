@@ -7,13 +7,13 @@
 #include <optional>
 #include <vector>
 
+#include "host/common/argb_frame.h"
+#include "host/common/pending_input.h"
+#include "host/common/screenshot_names.h"
 #include "host/common/script.h"
 #include "host/common/script_player.h"
-#include "host/sdl/argb_frame.h"
+#include "host/common/wall_pacer.h"
 #include "host/sdl/audio_output.h"
-#include "host/sdl/pending_input.h"
-#include "host/sdl/screenshot_names.h"
-#include "host/sdl/wall_pacer.h"
 #include "host/sdl/window_view.h"
 #include "platform/display_state.h"
 #include "platform/host.h"

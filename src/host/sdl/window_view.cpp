@@ -1,6 +1,6 @@
 #include "host/sdl/window_view.h"
 
-#include "host/sdl/wall_pacer.h"
+#include "host/common/wall_pacer.h"
 
 namespace vornlisk {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "host/sdl/argb_frame.h"
-#include "host/sdl/picture_layout.h"
+#include "host/common/argb_frame.h"
+#include "host/common/picture_layout.h"
 
 namespace vornlisk {
 

@@ -5,7 +5,7 @@
 
 namespace vornlisk {
 
-// The steady wall clock that the window paces by.
+// The steady wall clock that a window or a page paces by.
 std::int64_t wall_clock_ns();
 
 // Keeps the virtual clock from running ahead of the wall clock. The game

@@ -1,8 +1,8 @@
+#include "host/common/picture_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
-#include "host/sdl/picture_layout.h"
 
 namespace vornlisk {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/sdl/wall_pacer.h"
+#include "host/common/wall_pacer.h"
 
 #include <chrono>
 

@@ -6,7 +6,7 @@
 
 namespace vornlisk {
 
-// One thing the player did in the window, on its way to the machine.
+// One thing the player did in a window or a page, on its way to the machine.
 struct PendingInput {
     enum class Kind { Key, Mouse, Shot, Quit };
     Kind kind = Kind::Key;
@@ -14,7 +14,7 @@ struct PendingInput {
     int x = 0, y = 0, buttons = 0;  // Mouse: picture pixel and button word
 };
 
-// Holds the window's input until the next pacing point at a whole virtual
+// Holds a player's input until the next pacing point at a whole virtual
 // millisecond, where a recording replays it exactly.
 class PendingInputs {
 public:

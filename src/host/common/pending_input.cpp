@@ -1,4 +1,4 @@
-#include "host/sdl/pending_input.h"
+#include "host/common/pending_input.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "host/sdl/screenshot_names.h"
+#include "host/common/screenshot_names.h"
 
 #include <cstdio>
 #include <system_error>

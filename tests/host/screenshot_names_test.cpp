@@ -1,8 +1,9 @@
+#include "host/common/screenshot_names.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "host/sdl/screenshot_names.h"
 #include "support/run_program.h"
 
 namespace vornlisk {

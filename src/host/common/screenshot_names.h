@@ -4,7 +4,7 @@
 
 namespace vornlisk {
 
-// Hands out the names of the window's screenshots: vornlisk-0001.png,
+// Hands out the names of the screenshots taken by a key: vornlisk-0001.png,
 // vornlisk-0002.png, ... in a folder, never one that names a file already;
 // an empty path once the numbers have run out.
 class ScreenshotNames {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include "host/common/pending_input.h"
 
-#include "host/sdl/pending_input.h"
+#include <gtest/gtest.h>
 
 namespace vornlisk {
 namespace {

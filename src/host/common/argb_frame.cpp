@@ -1,4 +1,4 @@
-#include "host/sdl/argb_frame.h"
+#include "host/common/argb_frame.h"
 
 #include <array>
 #include <string_view>

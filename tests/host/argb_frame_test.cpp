@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include "host/common/argb_frame.h"
 
-#include "host/sdl/argb_frame.h"
+#include <gtest/gtest.h>
 
 namespace vornlisk {
 namespace {

@@ -7,7 +7,7 @@
 
 namespace vornlisk {
 
-// The picture as the window's streaming texture takes it: 0xAARRGGBB pixels
+// The picture in true colour for a window or a page: 0xAARRGGBB pixels
 // at the mode's own size, row 0 first.
 struct ArgbFrame {
     int width = 0;

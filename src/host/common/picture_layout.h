@@ -7,12 +7,12 @@ struct PixelRect {
     friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
-// Where the picture of a mode lands in the window. The VGA shows every mode
+// Where the picture of a mode lands in a window. The VGA shows every mode
 // on a 4:3 monitor, so a 320x200 pixel is 1.2 times as tall as wide and a
 // 640x350 pixel about 1.37 times. The picture is first enlarged by whole
 // factors (crisp, nearest neighbour), then by one smooth step to `shown`.
 struct PictureLayout {
-    PixelRect shown;  // in the window's output pixels, centred, black around it
+    PixelRect shown;  // in the output pixels, centred, black around it
     int prescale_x = 1;
     int prescale_y = 1;
 };
