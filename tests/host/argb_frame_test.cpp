@@ -63,5 +63,41 @@ TEST_F(MousePointer, arrow_at_the_edges_is_clipped_to_the_frame) {
     EXPECT_EQ(frame_.pixels.size(), before.size());
 }
 
+TEST(WindowFrame, pause_sign_sits_in_the_middle_of_every_mode_and_leaves_the_rest) {
+    constexpr std::uint32_t picture = 0xFF123456u;
+    for (const auto& [width, height] : {std::pair{320, 200}, std::pair{640, 350}, std::pair{640, 480}}) {
+        ArgbFrame frame;
+        frame.width = width;
+        frame.height = height;
+        frame.pixels.assign(static_cast<std::size_t>(width) * height, picture);
+        draw_pause_sign(frame);
+        int changed = 0, left = width, right = 0, top = height, bottom = 0, ink = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t pixel = frame.pixels[static_cast<std::size_t>(y) * width + x];
+                if (pixel == picture) continue;
+                ++changed;
+                ink += pixel == 0xFFFFFFFFu;
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        // One box, centred within a pixel, holding six glyphs of text.
+        EXPECT_EQ(changed, (right - left + 1) * (bottom - top + 1)) << width << "x" << height;
+        EXPECT_LE(std::abs(left - (width - 1 - right)), 1) << width << "x" << height;
+        EXPECT_LE(std::abs(top - (height - 1 - bottom)), 1) << width << "x" << height;
+        EXPECT_GE(right - left + 1, 6 * 8);
+        EXPECT_GT(ink, 2 * (right - left + bottom - top)) << "the frame and the letters";
+    }
+}
+
+TEST(WindowFrame, pause_sign_on_a_frame_smaller_than_itself_is_clipped) {
+    ArgbFrame frame;
+    frame.width = 10;
+    frame.height = 4;
+    frame.pixels.assign(40, 0);
+    draw_pause_sign(frame);
+    EXPECT_EQ(frame.pixels.size(), 40u);
+}
+
 }  // namespace
 }  // namespace vornlisk

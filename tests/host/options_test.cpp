@@ -118,6 +118,8 @@ TEST(Options, help_lists_every_option) {
                              "--clock HH:MM:SS", "--audio-out FILE.wav", "--no-mouse", "--scale N",
                              "--fullscreen", "--integer-scaling", "--mute", "--record FILE"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
+    for (const char* hotkey : {"Alt+Enter", "F11", "F12", "Pause"})
+        EXPECT_NE(help.find(hotkey), std::string::npos) << hotkey;
     int lines = 0;
     for (char c : help) lines += c == '\n';
     EXPECT_LE(lines, 24);  // one screen

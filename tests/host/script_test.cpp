@@ -27,6 +27,7 @@ const KeyCase key_cases[] = {
     {"F10", {0, 68, false}},      {"Shift", {0, 0, true}},    {"Ctrl", {0, 0, true}},
     {"Alt", {0, 0, true}},        {"Ctrl+C", {3, 0, false}},  {"ctrl+c", {3, 0, false}},
     {"Ctrl+A", {1, 0, false}},    {"Ctrl+Z", {26, 0, false}}, {"Ctrl+Break", {0, 0, false}},
+    {"CapsLock", {0, 0, true}},   {"numlock", {0, 0, true}},  {"ScrollLock", {0, 0, true}},
 };
 
 bool same(const KeyPress& a, const KeyPress& b) {

@@ -42,6 +42,72 @@ INSTANTIATE_TEST_SUITE_P(
                   {{0, 0, 0}, {ms, 500 * ms, 0}, {11 * ms, 500 * ms, 10 * ms}}}),
     [](const ::testing::TestParamInfo<PacerCase>& info) { return std::string(info.param.name); });
 
+// A game that polls every 250 us of virtual time and spends work_ns of wall
+// time per pass; the wall clock moves by that and by the pacer's sleeps.
+struct SimulatedRun {
+    WallPacer pacer;
+    std::int64_t virtual_ns = 0, wall_ns = 0;
+
+    void run_for_virtual(std::int64_t duration_ns, std::int64_t work_ns) {
+        const std::int64_t end = virtual_ns + duration_ns;
+        while (virtual_ns < end) {
+            virtual_ns += 250'000;
+            wall_ns += work_ns;
+            wall_ns += pacer.sleep_ns(virtual_ns, wall_ns);
+        }
+    }
+};
+
+struct RateCase {
+    int rate;
+    std::int64_t work_ns;   // wall time of one loop pass
+    double expected_ratio;  // virtual time over wall time
+};
+
+TEST(WindowPacing, virtual_time_runs_at_the_chosen_multiple_of_wall_time) {
+    const RateCase cases[] = {
+        {1, 1'000, 1.0},
+        {8, 1'000, 8.0},
+        {8, 30'000, 8.0},  // 250 us of game in 30 us of work: still held to 8 times
+        {8, 50'000, 5.0},  // a machine too slow for 8 times runs as fast as it can
+    };
+    for (const RateCase& c : cases) {
+        SimulatedRun run;
+        run.run_for_virtual(100 * ms, c.work_ns);  // settled at the normal pace first
+        run.pacer.set_rate(c.rate, run.virtual_ns, run.wall_ns);
+        const std::int64_t virtual_start = run.virtual_ns, wall_start = run.wall_ns;
+        run.run_for_virtual(14'000 * ms, c.work_ns);
+        const double ratio = double(run.virtual_ns - virtual_start) / double(run.wall_ns - wall_start);
+        EXPECT_NEAR(ratio, c.expected_ratio, c.expected_ratio * 0.01)
+            << c.rate << "x, " << c.work_ns << " ns";
+    }
+}
+
+TEST(WindowPacing, fast_forward_released_goes_back_to_the_wall_clock_without_racing_or_waiting) {
+    SimulatedRun run;
+    run.pacer.set_rate(8, run.virtual_ns, run.wall_ns);
+    run.run_for_virtual(8'000 * ms, 1'000);
+    run.pacer.set_rate(1, run.virtual_ns, run.wall_ns);
+    const std::int64_t virtual_start = run.virtual_ns, wall_start = run.wall_ns;
+    // The first pass after the release neither sleeps long nor is far behind.
+    run.virtual_ns += 250'000;
+    EXPECT_EQ(run.pacer.sleep_ns(run.virtual_ns, run.wall_ns), 0);
+    run.run_for_virtual(1'000 * ms, 1'000);
+    EXPECT_NEAR(double(run.virtual_ns - virtual_start), double(run.wall_ns - wall_start), double(ms));
+}
+
+TEST(WindowPacing, after_a_pause_the_game_goes_on_at_the_wall_clock_from_where_it_stood) {
+    for (const bool restarted : {false, true}) {
+        SimulatedRun run;
+        run.run_for_virtual(100 * ms, 1'000);
+        run.wall_ns += 50 * ms;  // paused: the wall clock went on alone
+        if (restarted) run.pacer.restart(run.virtual_ns, run.wall_ns);
+        run.virtual_ns += 5 * ms;
+        // Without the restart the game would race through the 50 ms it missed.
+        EXPECT_EQ(run.pacer.sleep_ns(run.virtual_ns, run.wall_ns) > 0, restarted);
+    }
+}
+
 struct QueueCase {
     std::size_t queued, incoming, buffer;
     std::size_t silence, dropped;

@@ -172,12 +172,33 @@ shot="$(take_shot)"
 xdotool key Right Right 6 z a 5 0
 sleep 0.3
 take_shot >/dev/null
+
+echo "Pause holds the picture and the clock; keys pressed meanwhile do not reach the game"
+xdotool key Pause
+paused_first="$(take_shot)"
+xdotool key Down Down 2 2
+sleep 2
+paused_second="$(take_shot)"
+cmp -s "window/$paused_first" "window/$paused_second" || fail "the picture moved on while paused"
+# The sign is the window's: over the middle of the picture, not in the screenshot.
+grab_as_picture paused.png 320x200
+convert paused.png -crop 40x12+140+94 +repage paused_middle.png
+convert "window/$paused_second" -crop 40x12+140+94 +repage shot_middle.png
+convert paused.png -crop 320x60+0+0 +repage paused_top.png
+convert "window/$paused_second" -crop 320x60+0+0 +repage shot_top.png
+below 0.1 "$(difference paused_middle.png shot_middle.png)" || fail "no pause sign in the middle of the window"
+below "$(difference paused_top.png shot_top.png)" 0.06 || fail "the paused window does not show the picture"
+xdotool key Pause
+xdotool key Left 4
+sleep 0.3
+take_shot >/dev/null
 kill -s TERM "$game_pid"
 expect_exit 0
 
 echo "the recording holds the input as the game saw it"
 for line in "mouse 320 175 1" "mouse 320 175 0" "mouse 300 90 1" "mouse 300 90 0" "key Shift" "key Up" \
-    "key a" "key 6" "key 5" "shot vornlisk-0001.png" "shot vornlisk-0003.png" "quit"; do
+    "key a" "key 6" "key 5" "key 4" "shot vornlisk-0001.png" "shot vornlisk-0003.png" "shot vornlisk-0006.png" \
+    "quit"; do
     grep -qx "$line" window/session.txt || fail "the recording has no line \"$line\""
 done
 
@@ -185,10 +206,22 @@ echo "the recording replays headless to identical screenshots"
 mkdir replay
 (cd replay && "$binary" --headless --script ../window/session.txt >/dev/null 2>replay.err) ||
     fail "the replay failed: $(cat replay/replay.err)"
-for window_shot in window/vornlisk-000{1,2,3}.png; do
+grep -qx "key 2" window/session.txt && fail "a key pressed while paused was recorded"
+for window_shot in window/vornlisk-000{1,2,3,4,5,6}.png; do
     cmp -s "$window_shot" "replay/$(basename "$window_shot")" ||
         fail "the replay's $(basename "$window_shot") differs from the window's"
 done
+
+echo "with F11 held the intro and the tune hurry to the menu, the same menu"
+rm -rf window
+start_window --mute
+xdotool keydown F11
+wait_for_picture title.png 640x350 "the title screen with F11 held"
+xdotool keyup F11
+shot="$(take_shot)"
+cmp -s "window/$shot" title.png || fail "the menu reached with F11 held is not the normal one"
+kill -s TERM "$game_pid"
+expect_exit 0
 
 echo "Escape in the menu ends the program with status 0"
 rm -rf window

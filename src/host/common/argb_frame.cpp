@@ -1,7 +1,10 @@
 #include "host/common/argb_frame.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
+
+#include "platform/glyphs.h"
 
 namespace vornlisk {
 
@@ -10,6 +13,10 @@ namespace {
 constexpr std::uint32_t opaque = 0xFF000000u;
 constexpr std::uint32_t pointer_outline = opaque;
 constexpr std::uint32_t pointer_fill = 0xFFFFFFFFu;
+constexpr std::uint32_t sign_ink = 0xFFFFFFFFu;
+constexpr std::uint32_t sign_ground = 0xFF202020u;
+constexpr std::string_view sign_text = "PAUSED";
+constexpr int sign_padding = 6;
 
 // The arrow: X outline, o fill, . left as it is.
 constexpr std::array<std::string_view, 17> pointer_rows = {
@@ -21,6 +28,14 @@ constexpr std::array<std::string_view, 17> pointer_rows = {
 std::uint32_t argb_of(const Rgb& colour) {
     return opaque | std::uint32_t{to_8_bit(colour.r)} << 16 | std::uint32_t{to_8_bit(colour.g)} << 8 |
            to_8_bit(colour.b);
+}
+
+void fill_clipped(ArgbFrame& frame, int x, int y, int width, int height, std::uint32_t colour) {
+    const int left = std::max(x, 0), right = std::min(x + width, frame.width);
+    for (int row = std::max(y, 0); row < std::min(y + height, frame.height); ++row)
+        for (int column = left; column < right; ++column)
+            frame.pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(frame.width) +
+                         static_cast<std::size_t>(column)] = colour;
 }
 
 }  // namespace
@@ -47,6 +62,23 @@ void draw_mouse_pointer(ArgbFrame& frame, int x, int y) {
             frame.pixels[static_cast<std::size_t>(py) * frame.width + px] =
                 cell == 'X' ? pointer_outline : pointer_fill;
         }
+    }
+}
+
+void draw_pause_sign(ArgbFrame& frame) {
+    constexpr int glyph_width = 8, glyph_height = 14;
+    const int width = static_cast<int>(sign_text.size()) * glyph_width + 2 * sign_padding;
+    const int height = glyph_height + 2 * sign_padding;
+    const int x = (frame.width - width) / 2, y = (frame.height - height) / 2;
+    fill_clipped(frame, x, y, width, height, sign_ink);
+    fill_clipped(frame, x + 1, y + 1, width - 2, height - 2, sign_ground);
+    for (std::size_t i = 0; i < sign_text.size(); ++i) {
+        const auto& glyph = glyphs_8x14[static_cast<unsigned char>(sign_text[i])];
+        const int glyph_x = x + sign_padding + static_cast<int>(i) * glyph_width;
+        for (int row = 0; row < glyph_height; ++row)
+            for (int column = 0; column < glyph_width; ++column)
+                if (glyph[static_cast<std::size_t>(row)] & (0x80 >> column))
+                    fill_clipped(frame, glyph_x + column, y + sign_padding + row, 1, 1, sign_ink);
     }
 }
 

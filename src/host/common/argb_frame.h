@@ -22,4 +22,9 @@ void convert_to_argb(const IndexedFrame& frame, ArgbFrame& out);
 // clipped to it.
 void draw_mouse_pointer(ArgbFrame& frame, int x, int y);
 
+// Draws the window's "PAUSED" sign, a framed box in the VGA's 8x14 glyphs,
+// over the middle of the frame. Only the window shows it: the game's picture
+// and its screenshots never hold it.
+void draw_pause_sign(ArgbFrame& frame);
+
 }  // namespace vornlisk

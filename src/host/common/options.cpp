@@ -146,6 +146,9 @@ std::string help_text() {
         left.resize(std::max<std::size_t>(left.size() + 1, 26), ' ');
         text += left + std::string(rule.help) + "\n";
     }
+    text +=
+        "\nWindow keys: Alt+Enter full screen, F11 (held) fast-forward, F12 screenshot,\n"
+        "Pause to pause and go on (Ctrl+Pause is the game's Ctrl+Break).\n";
     return text;
 }
 

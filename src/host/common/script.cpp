@@ -58,6 +58,10 @@ constexpr std::array named_keys = {
     NamedKey{"Shift", modifier()},
     NamedKey{"Ctrl", modifier()},
     NamedKey{"Alt", modifier()},
+    // The lock keys end a wait as a modifier alone does.
+    NamedKey{"CapsLock", modifier()},
+    NamedKey{"NumLock", modifier()},
+    NamedKey{"ScrollLock", modifier()},
     NamedKey{"Ctrl+Break", extended(scan::ctrl_break)},
 };
 

@@ -62,6 +62,17 @@ void AudioOutput::feed(AudioMixer& mixer, std::int64_t now_ns) {
         give_up(SDL_GetError());
 }
 
+void AudioOutput::skip(AudioMixer& mixer, std::int64_t now_ns) {
+    if (device_ == 0 && !failed_) return;
+    samples_.clear();
+    mixer.render_until(now_ns, samples_);
+    if (device_ != 0) SDL_ClearQueuedAudio(device_);
+}
+
+void AudioOutput::set_paused(bool paused) {
+    if (device_ != 0) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
 void AudioOutput::give_up(const char* reason) {
     std::fprintf(stderr, "vornlisk: the sound device failed (%s); playing on without sound\n", reason);
     SDL_CloseAudioDevice(device_);

@@ -28,6 +28,11 @@ public:
 
     // Queues the sound of the virtual time up to now.
     void feed(AudioMixer& mixer, std::int64_t now_ns);
+    // Renders the sound up to now and drops it, with what is queued: the
+    // game runs faster than it can be heard. The next feed starts afresh.
+    void skip(AudioMixer& mixer, std::int64_t now_ns);
+    // A paused device keeps its queue and plays it on when resumed.
+    void set_paused(bool paused);
     // Lets what is queued play out, for at most a moment.
     void drain();
 

@@ -88,6 +88,10 @@ bool is_modifier(SDL_Scancode scancode) {
         case SDL_SCANCODE_RCTRL:
         case SDL_SCANCODE_LALT:
         case SDL_SCANCODE_RALT:
+        // The lock keys put nothing in the buffer either; they end a wait.
+        case SDL_SCANCODE_CAPSLOCK:
+        case SDL_SCANCODE_NUMLOCKCLEAR:
+        case SDL_SCANCODE_SCROLLLOCK:
             return true;
         default:
             return false;
@@ -139,7 +143,9 @@ std::optional<KeyPress> key_press_of(const SDL_Keysym& key, bool repeat) {
     if (const auto special = cursor_or_function_key(scancode)) return special;
     if (const auto keypad_text = keypad_text_of(scancode)) {
         if (key.mod & KMOD_NUM) return character(static_cast<std::uint8_t>(*keypad_text));
-        return keypad_cursor_key(scancode);
+        // Keypad 5 has no cursor key: like a modifier it only ends a wait.
+        if (const auto cursor = keypad_cursor_key(scancode)) return cursor;
+        return repeat ? std::nullopt : std::optional(KeyPress{0, 0, true});
     }
     // Ctrl+letter types the control characters 1 to 26 (Ctrl+C is 3). With
     // Alt as well it is AltGr on some systems, which types through text.

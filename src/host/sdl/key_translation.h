@@ -11,7 +11,8 @@
 namespace vornlisk {
 
 // The key press that a key-down event gives by itself: the control keys,
-// the extended keys with their scan codes, a modifier alone, Ctrl+letter,
+// the extended keys with their scan codes, a modifier or lock key alone (and
+// keypad 5 with Num Lock off), Ctrl+letter,
 // Ctrl+Break and the keypad's digits and cursor keys. Other keys that type a
 // character (letters, digits, punctuation) give nullopt here and arrive
 // through text input instead, so that no key is delivered twice.

@@ -46,6 +46,7 @@ SdlHost::SdlHost(WindowView& view, AudioOutput& audio, ScriptRecorder* recorder,
 void SdlHost::pace(Machine& machine) {
     const std::int64_t now = machine.clock.now_ns();
     std::int64_t wall = wall_clock_ns();
+    pacer_.set_rate(fast_forward_key_ ? fast_forward_rate : 1, now, wall);
     if (const std::int64_t sleep = pacer_.sleep_ns(now, wall); sleep > 0) {
         std::this_thread::sleep_for(std::chrono::nanoseconds(sleep));
         wall = wall_clock_ns();
@@ -53,14 +54,35 @@ void SdlHost::pace(Machine& machine) {
     if (wall - last_pump_wall_ns_ >= pump_interval_ns) {
         last_pump_wall_ns_ = wall;
         pump_events(machine);
-        audio_.feed(machine.audio, now);
+        // Fast-forward is silent; the sound comes back in step on release.
+        if (fast_forward_key_)
+            audio_.skip(machine.audio, now);
+        else
+            audio_.feed(machine.audio, now);
         present_if_due(machine, wall);
     }
     if (last_pace_ns_ < now / ns_per_ms * ns_per_ms) {
         deliver_pending(machine);
         if (script_ != nullptr) script_->run_due_commands(machine);
+        // Held where input is delivered, so that a screenshot taken while
+        // paused shows what one at this virtual time shows on replay.
+        if (paused()) hold_while_paused(machine);
     }
     last_pace_ns_ = now;
+}
+
+void SdlHost::hold_while_paused(Machine& machine) {
+    constexpr int event_wait_ms = 20;
+    audio_.set_paused(true);
+    while (paused() && !machine.quit_requested()) {
+        SDL_WaitEventTimeout(nullptr, event_wait_ms);
+        pump_events(machine);
+        deliver_pending(machine);
+        present_if_due(machine, wall_clock_ns());
+    }
+    audio_.set_paused(false);
+    pacer_.restart(machine.clock.now_ns(), wall_clock_ns());
+    present_if_due(machine, wall_clock_ns());
 }
 
 void SdlHost::program_ended(Machine& machine) {
@@ -83,8 +105,11 @@ void SdlHost::handle_event(const SDL_Event& event, Machine& machine) {
         case SDL_KEYDOWN:
             handle_key_down(event.key);
             break;
+        case SDL_KEYUP:
+            handle_key_up(event.key);
+            break;
         case SDL_TEXTINPUT:
-            handle_text(event.text.text);
+            if (!paused()) handle_text(event.text.text);
             break;
         case SDL_MOUSEMOTION:
             mouse_buttons_ = button_word(event.motion.state);
@@ -99,11 +124,7 @@ void SdlHost::handle_event(const SDL_Event& event, Machine& machine) {
             handle_mouse(event.button.x, event.button.y, machine);
             break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) view_.display_changed();
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
-                window_changed_ = true;
+            handle_window_event(event.window);
             break;
         case SDL_RENDER_DEVICE_RESET:
             view_.forget_textures();
@@ -117,19 +138,64 @@ void SdlHost::handle_event(const SDL_Event& event, Machine& machine) {
     }
 }
 
+void SdlHost::handle_window_event(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+            minimised_ = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            minimised_ = false;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // The key's release may go to another window.
+            fast_forward_key_.reset();
+            break;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            view_.display_changed();
+            window_changed_ = true;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            window_changed_ = true;
+            break;
+        default:
+            break;
+    }
+}
+
 void SdlHost::handle_key_down(const SDL_KeyboardEvent& event) {
     const SDL_Scancode scancode = event.keysym.scancode;
-    const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
-    if (enter && (event.keysym.mod & KMOD_ALT)) {
-        if (!event.repeat) view_.toggle_fullscreen();
+    if (const auto hotkey = hotkeys_.find(event.keysym)) {
+        if (!event.repeat) run_hotkey(*hotkey, scancode);
+        keypad_text_to_drop_.reset();
         return;
     }
-    if (scancode == SDL_SCANCODE_F12) {
-        if (!event.repeat) pending_.push_shot();
-        return;
-    }
+    // The text input that follows a key pressed while paused is dropped too.
+    if (paused()) return;
     if (const auto key = key_press_of(event.keysym, event.repeat != 0)) pending_.push_key(*key);
     keypad_text_to_drop_ = keypad_text_of(scancode);
+}
+
+void SdlHost::handle_key_up(const SDL_KeyboardEvent& event) {
+    if (fast_forward_key_ == event.keysym.scancode) fast_forward_key_.reset();
+}
+
+void SdlHost::run_hotkey(Hotkey hotkey, SDL_Scancode scancode) {
+    switch (hotkey) {
+        case Hotkey::ToggleFullscreen:
+            view_.toggle_fullscreen();
+            break;
+        case Hotkey::Screenshot:
+            pending_.push_shot();
+            break;
+        case Hotkey::Pause:
+            paused_by_key_ = !paused_by_key_;
+            break;
+        case Hotkey::FastForward:
+            fast_forward_key_ = scancode;
+            break;
+    }
 }
 
 void SdlHost::handle_text(const char* text) {
@@ -146,6 +212,7 @@ void SdlHost::handle_mouse(int window_x, int window_y, Machine& machine) {
         system_cursor_shown_ = !over;
         SDL_ShowCursor(over ? SDL_DISABLE : SDL_ENABLE);
     }
+    if (paused()) return;
     const PicturePoint point = view_.picture_point(window_x, window_y, geometry.width, geometry.height);
     pending_.push_mouse(point.x, point.y, mouse_buttons_);
 }
@@ -194,7 +261,10 @@ void SdlHost::present_if_due(Machine& machine, std::int64_t wall_ns) {
     const bool pointer_moved = mouse.pointer_shown() != presented_pointer_shown_ ||
                                (mouse.pointer_shown() && (mouse.pointer_x() != presented_pointer_x_ ||
                                                           mouse.pointer_y() != presented_pointer_y_));
-    if (!window_changed_ && !pointer_moved && presented_generation_ == machine.display.generation) return;
+    const bool sign_changed = paused() != presented_paused_;
+    if (!window_changed_ && !pointer_moved && !sign_changed &&
+        presented_generation_ == machine.display.generation)
+        return;
     if (wall_ns - last_present_wall_ns_ < view_.present_spacing_ns()) return;
     const DisplayState& display = machine.display;
     presented_generation_ = display.generation;
@@ -203,12 +273,14 @@ void SdlHost::present_if_due(Machine& machine, std::int64_t wall_ns) {
     // Screens that rewrite the same text on every pass change nothing to show.
     const bool same_picture = display.mode != ScreenMode::Text80x25 && display.mode == presented_mode_ &&
                               display.picture == presented_pixels_ && display.palette == presented_palette_;
-    if (!window_changed_ && !pointer_moved && same_picture) return;
+    if (!window_changed_ && !pointer_moved && !sign_changed && same_picture) return;
     presented_mode_ = display.mode;
     presented_pixels_ = display.picture;
     presented_palette_ = display.palette;
     convert_to_argb(render_frame(display), frame_);
     if (mouse.pointer_shown()) draw_mouse_pointer(frame_, mouse.pointer_x(), mouse.pointer_y());
+    if (paused()) draw_pause_sign(frame_);
+    presented_paused_ = paused();
     view_.present(frame_);
     last_present_wall_ns_ = wall_clock_ns();
     presented_pointer_shown_ = mouse.pointer_shown();

@@ -14,6 +14,7 @@
 #include "host/common/script_player.h"
 #include "host/common/wall_pacer.h"
 #include "host/sdl/audio_output.h"
+#include "host/sdl/hotkeys.h"
 #include "host/sdl/window_view.h"
 #include "platform/display_state.h"
 #include "platform/host.h"
@@ -26,6 +27,9 @@ namespace vornlisk {
 // sound and presents the picture.
 class SdlHost : public Host {
 public:
+    // How many times as fast as the wall clock the game runs while F11 is held.
+    static constexpr int fast_forward_rate = 8;
+
     // recorder and script may be null; the host uses them, it does not own them.
     SdlHost(WindowView& view, AudioOutput& audio, ScriptRecorder* recorder, ScriptPlayer* script);
 
@@ -36,6 +40,13 @@ private:
     void pump_events(Machine& machine);
     void handle_event(const SDL_Event& event, Machine& machine);
     void handle_key_down(const SDL_KeyboardEvent& event);
+    void handle_key_up(const SDL_KeyboardEvent& event);
+    void run_hotkey(Hotkey hotkey, SDL_Scancode scancode);
+    void handle_window_event(const SDL_WindowEvent& event);
+    bool paused() const { return paused_by_key_ || minimised_; }
+    // Stands still at a pacing point while paused: the window is kept
+    // up, F12 and the window's closing still act, the game waits.
+    void hold_while_paused(Machine& machine);
     void handle_text(const char* text);
     void handle_mouse(int window_x, int window_y, Machine& machine);
     void deliver_pending(Machine& machine);
@@ -48,6 +59,13 @@ private:
     ScriptPlayer* script_;
     WallPacer pacer_;
     ScreenshotNames screenshot_names_{std::filesystem::current_path()};
+    HotkeyMap hotkeys_;
+
+    bool paused_by_key_ = false;
+    bool minimised_ = false;
+    // The key held for fast-forward; its release ends it.
+    std::optional<SDL_Scancode> fast_forward_key_;
+    bool presented_paused_ = false;
 
     PendingInputs pending_;
     std::int64_t last_pace_ns_ = -1;
