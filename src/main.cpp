@@ -34,6 +34,10 @@ int main(int argc, char** argv) {
             std::fputs(vornlisk::help_text().c_str(), stdout);
             return 0;
         }
+        if (parsed.options.version) {
+            std::fputs(vornlisk::version_text().c_str(), stdout);
+            return 0;
+        }
         if (parsed.options.headless) return vornlisk::run_headless(parsed.options);
         return run_window_host(parsed.options);
     } catch (const std::exception& error) {

@@ -18,6 +18,13 @@ constexpr std::size_t read_chunk_bytes = 64 * 1024;
 // The longest string the game's strings can hold.
 constexpr int longest_read = 32767;
 
+// A fault of the drive's folder or of a file in it: the stderr line names
+// the folder, so that a player sees where the game looked.
+[[noreturn]] void drive_fault(std::string_view message, const fs::path& root,
+                              std::source_location where = std::source_location::current()) {
+    run_time_error(message, root.empty() ? "drive A: has no folder" : "drive A: is " + root.string(), where);
+}
+
 bool same_letters(std::string_view a, std::string_view b) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
@@ -44,7 +51,7 @@ std::string_view file_name_of(std::string_view dos_path) {
 fs::path find_entry(const fs::path& root, std::string_view name) {
     std::error_code error;
     fs::directory_iterator entries(root, error);
-    if (error) run_time_error("Path/File access error");
+    if (error) drive_fault("Path/File access error", root);
     fs::path found;
     for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
         const fs::path& entry = entries->path();
@@ -52,7 +59,7 @@ fs::path find_entry(const fs::path& root, std::string_view name) {
         if (entry_name == name) return entry;
         if (found.empty() && same_letters(entry_name, name)) found = entry;
     }
-    if (error) run_time_error("Path/File access error");
+    if (error) drive_fault("Path/File access error", root);
     return found;
 }
 
@@ -62,14 +69,14 @@ std::FILE* open_existing(const fs::path& path, const fs::path& root) {
     std::error_code error;
     // A link in the drive's folder may not lead out of it.
     const fs::path target = fs::canonical(path, error);
-    if (error || target.parent_path() != fs::canonical(root, error)) run_time_error("Path not found");
+    if (error || target.parent_path() != fs::canonical(root, error)) drive_fault("Path not found", root);
     // Only a plain file can be read through: a read from a pipe would wait for ever.
-    if (!fs::is_regular_file(target, error)) run_time_error("Path/File access error");
+    if (!fs::is_regular_file(target, error)) drive_fault("Path/File access error", root);
     if (std::FILE* file = std::fopen(path.c_str(), "r+b")) return file;
-    if (!refused(errno)) run_time_error("Device I/O error");
+    if (!refused(errno)) drive_fault("Device I/O error", root);
     // A file that may not be written is opened for reading only.
     if (std::FILE* file = std::fopen(path.c_str(), "rb")) return file;
-    run_time_error(refused(errno) ? "Path/File access error" : "Device I/O error");
+    drive_fault(refused(errno) ? "Path/File access error" : "Device I/O error", root);
 }
 
 // The usual case: the name as given is a plain file of the root itself, not a
@@ -82,11 +89,11 @@ std::FILE* open_plain_file(const fs::path& path) {
     return std::fopen(path.c_str(), "r+b");
 }
 
-std::FILE* create_empty(const fs::path& path) {
+std::FILE* create_empty(const fs::path& path, const fs::path& root) {
     if (std::FILE* file = std::fopen(path.c_str(), "w+bx")) return file;
-    if (refused(errno)) run_time_error("Permission denied");
-    if (errno == ENAMETOOLONG) run_time_error("Bad file name");
-    run_time_error("Device I/O error");
+    if (refused(errno)) drive_fault("Permission denied", root);
+    if (errno == ENAMETOOLONG) drive_fault("Bad file name", root);
+    drive_fault("Device I/O error", root);
 }
 
 }  // namespace
@@ -98,20 +105,23 @@ DriveA::~DriveA() {
 void DriveA::open(std::string_view dos_path) {
     if (file_) run_time_error("File already open");
     const std::string_view name = file_name_of(dos_path);
-    if (root_.empty()) run_time_error("Disk not ready");
+    if (root_.empty()) drive_fault("Disk not ready", root_);
     if (name.empty()) {
         std::error_code error;
-        run_time_error(fs::is_directory(root_, error) ? "Path/File access error" : "Path not found");
+        drive_fault(fs::is_directory(root_, error) ? "Path/File access error" : "Path not found", root_);
     }
     const fs::path path = root_ / fs::path(std::string(name));
     // A plain file found inside the root also shows that the root is a folder.
     file_ = open_plain_file(path);
+    fs::path opened = path;
     if (!file_) {
         std::error_code error;
-        if (!fs::is_directory(root_, error)) run_time_error("Path not found");
+        if (!fs::is_directory(root_, error)) drive_fault("Path not found", root_);
         const fs::path entry = find_entry(root_, name);
-        file_ = entry.empty() ? create_empty(path) : open_existing(entry, root_);
+        if (!entry.empty()) opened = entry;
+        file_ = entry.empty() ? create_empty(path, root_) : open_existing(entry, root_);
     }
+    open_path_ = std::move(opened);
     buffer_.resize(read_chunk_bytes);
     buffer_pos_ = 0;
     buffer_length_ = 0;
@@ -152,6 +162,7 @@ std::int16_t DriveA::read_word() {
 void DriveA::close_all() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
+    open_path_.clear();
     buffer_pos_ = 0;
     buffer_length_ = 0;
     at_end_ = false;

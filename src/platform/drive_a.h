@@ -28,10 +28,13 @@ public:
     std::int16_t read_word();
     void close_all();
     bool is_open() const { return file_ != nullptr; }
+    // The host file behind file number 1; empty when none is open.
+    const std::filesystem::path& open_path() const { return open_path_; }
 
 private:
     std::filesystem::path root_;
     std::FILE* file_ = nullptr;
+    std::filesystem::path open_path_;
     std::vector<std::uint8_t> buffer_;
     std::size_t buffer_pos_ = 0;
     std::size_t buffer_length_ = 0;  // bytes of buffer_ filled from the file

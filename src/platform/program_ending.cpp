@@ -65,8 +65,15 @@ void end_program(ExitStatus status) {
 }
 
 void run_time_error(std::string_view message, std::source_location where) {
+    run_time_error(message, "", where);
+}
+
+void run_time_error(std::string_view message, std::string_view console_detail, std::source_location where) {
     const std::string line = std::string(message) + " in " + bare_function_name(where.function_name());
-    std::fprintf(stderr, "vornlisk: %s\n", line.c_str());
+    if (console_detail.empty())
+        write_console_note(line);
+    else
+        write_console_note(line + " (" + std::string(console_detail) + ")");
     begin_report();
     print_text("");
     print_text_inline(line);

@@ -17,6 +17,10 @@ namespace vornlisk {
 // of the program with ExitStatus::Error. The message also goes to stderr.
 [[noreturn]] void run_time_error(std::string_view message,
                                  std::source_location where = std::source_location::current());
+// The same, with a detail in brackets on the stderr line only: the screen
+// shows what the game itself would.
+[[noreturn]] void run_time_error(std::string_view message, std::string_view console_detail,
+                                 std::source_location where = std::source_location::current());
 
 // A line on the console that started the program ("vornlisk: message"),
 // for messages that must outlive the display, which the ending wipes.

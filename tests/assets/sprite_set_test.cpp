@@ -121,7 +121,8 @@ TEST_F(PaintingTest, a_refused_file_ends_the_loading_with_its_message) {
     write_file(drive / ("Spell3.gif"), Bytes{'G', 'I', 'F', '8', '9', 'a'});
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(load_and_duel(test_machine), ExitStatus::Error);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "vornlisk: Not a GIF87a file.\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "vornlisk: Not a GIF87a file. (" + (drive / "Spell3.gif").string() + ")\n");
     EXPECT_EQ(sprite_index, 2);
 }
 

@@ -20,7 +20,9 @@ TEST(Options, defaults_without_arguments) {
     EXPECT_FALSE(o.headless);
     EXPECT_EQ(o.speed_percent, 100);
     EXPECT_EQ(o.start_of_day_seconds, 12 * 3600);
-    EXPECT_EQ(o.drive_a, std::filesystem::path(VORNLISK_SOURCE_DIR) / "drive_a");
+    // Beside the folder of the running binary (the tests' own, here).
+    EXPECT_EQ(o.drive_a, std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() /
+                             "share/vornlisk/drive_a");
     EXPECT_FALSE(o.audio_out);
     EXPECT_FALSE(o.no_mouse);
     EXPECT_EQ(o.scale, 2);
@@ -79,7 +81,10 @@ TEST(Options, unusable_command_lines_name_the_fault) {
     const BadCase cases[] = {
         {{"--bogus"}, "unknown option \"--bogus\""},
         {{"headless"}, "unknown option \"headless\""},
-        {{"-h"}, "unknown option \"-h\""},
+        {{"-x"}, "unknown option \"-x\""},
+        {{"-help"}, "unknown option \"-help\""},
+        {{"-h=1"}, "unknown option \"-h=1\""},
+        {{"--version=1"}, "--version takes no value"},
         {{"--script"}, "--script needs a value FILE"},
         {{"--speed"}, "--speed needs a value P"},
         {{"--speed", "0"}, "--speed needs a whole number from 1 to 100000, not \"0\""},
@@ -111,12 +116,33 @@ TEST(Options, unusable_command_lines_name_the_fault) {
     }
 }
 
+TEST(Options, short_and_long_spellings_of_help_and_version) {
+    struct Case {
+        std::vector<const char*> args;
+        bool help;
+        bool version;
+    };
+    const Case cases[] = {
+        {{"-h"}, true, false},
+        {{"--help"}, true, false},
+        {{"--version"}, false, true},
+        {{"--headless", "--version"}, false, true},  // needs no script
+        {{"--version", "-h"}, true, true},
+    };
+    for (const Case& c : cases) {
+        const ParsedOptions parsed = parse(c.args);
+        ASSERT_TRUE(parsed.ok()) << c.args[0] << ": " << parsed.error;
+        EXPECT_EQ(parsed.options.help, c.help) << c.args[0];
+        EXPECT_EQ(parsed.options.version, c.version) << c.args[0];
+    }
+}
+
 TEST(Options, help_lists_every_option) {
     EXPECT_TRUE(parse({"--help", "--headless"}).options.help);
     const std::string help = help_text();
-    for (const char* name : {"--help", "--headless", "--script FILE", "--drive-a DIR", "--speed P",
-                             "--clock HH:MM:SS", "--audio-out FILE.wav", "--no-mouse", "--scale N",
-                             "--fullscreen", "--integer-scaling", "--mute", "--record FILE"})
+    for (const char* name : {"-h, --help", "--version", "--headless", "--script FILE", "--drive-a DIR",
+                             "--speed P", "--clock HH:MM:SS", "--audio-out FILE.wav", "--no-mouse",
+                             "--scale N", "--fullscreen", "--integer-scaling", "--mute", "--record FILE"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
     for (const char* hotkey : {"Alt+Enter", "F11", "F12", "Pause"})
         EXPECT_NE(help.find(hotkey), std::string::npos) << hotkey;

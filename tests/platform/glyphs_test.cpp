@@ -100,8 +100,7 @@ protected:
     }
 
     Run run(const std::filesystem::path& font_14, const std::filesystem::path& font_8) {
-        const std::filesystem::path fontgen =
-            std::filesystem::path(VORNLISK_BINARY).parent_path() / "fontgen";
+        const std::filesystem::path fontgen = VORNLISK_FONTGEN;
         const std::filesystem::path output = folder / "glyphs.cpp";
         const std::filesystem::path messages = folder / "messages.txt";
         const std::string command = fontgen.string() + " '" + font_14.string() + "' '" + font_8.string() +

@@ -114,6 +114,7 @@ TEST_P(DriveFaultCases, ends_with_the_run_time_error_report_and_writes_nothing) 
     EXPECT_EQ(run.exit_status, 1) << describe(run);
     EXPECT_EQ(run.err.rfind("vornlisk: " + std::string(fault.message) + " in ", 0), 0u) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_TRUE(run.err.ends_with("(drive A: is " + drive.string() + ")\n")) << run.err;
     if (folder_kept) {
         EXPECT_EQ(folder_listing(drive), before);
     }
@@ -128,7 +129,7 @@ TEST_F(DriveFaults, missing_file_in_a_writable_folder_is_created_empty_and_refus
     expected["Spell1.gif"] = "";
     const ProgramRun run = play(new_game_script);
     EXPECT_EQ(run.exit_status, 1) << describe(run);
-    EXPECT_EQ(run.err, "vornlisk: Not a GIF87a file.\n");
+    EXPECT_EQ(run.err, "vornlisk: Not a GIF87a file. (" + (drive / "Spell1.gif").string() + ")\n");
     EXPECT_EQ(folder_listing(drive), expected) << "the empty file and nothing else is written";
 }
 

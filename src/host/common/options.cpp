@@ -61,9 +61,19 @@ std::function<std::string(Options&, std::string_view)> integer(int Options::*fie
     };
 }
 
+// The short spellings: each stands for the long option it names.
+constexpr std::pair<std::string_view, std::string_view> short_options[] = {{"-h", "--help"}};
+
+std::string_view long_name_of(std::string_view name) {
+    for (const auto& [short_name, long_name] : short_options)
+        if (name == short_name) return long_name;
+    return name;
+}
+
 const std::vector<OptionRule>& option_rules() {
     static const std::vector<OptionRule> rules = {
         {"--help", "", "show this list and exit", flag(&Options::help)},
+        {"--version", "", "print the version and exit", flag(&Options::version)},
         {"--headless", "", "run without a window, driven by --script", flag(&Options::headless)},
         {"--script", "FILE", "the input script to play (see README)", path(&Options::script)},
         {"--drive-a", "DIR", "the folder that stands for drive A: (default: the bundled sprites)",
@@ -95,13 +105,23 @@ const std::vector<OptionRule>& option_rules() {
 
 }  // namespace
 
-std::filesystem::path default_drive_a() { return VORNLISK_DRIVE_A_DEFAULT; }
+std::filesystem::path default_drive_a() {
+    // The kernel's link names the running binary itself, wherever it was
+    // started from and through whatever links.
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path bin_folder =
+        error ? std::filesystem::current_path(error) : program.parent_path();
+    return bin_folder.parent_path() / "share" / "vornlisk" / "drive_a";
+}
+
+std::string version_text() { return "vornlisk " VORNLISK_VERSION "\n"; }
 
 ParsedOptions parse_options(int argc, const char* const* argv) {
     ParsedOptions parsed;
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];
-        std::string_view name = argument;
+        std::string_view name = long_name_of(argument);
         std::optional<std::string_view> value;
         if (const std::size_t equals = argument.find('=');
             argument.starts_with("--") && equals != argument.npos) {
@@ -131,7 +151,7 @@ ParsedOptions parse_options(int argc, const char* const* argv) {
             return parsed;
         }
     }
-    if (parsed.options.headless && !parsed.options.script && !parsed.options.help)
+    if (parsed.options.headless && !parsed.options.script && !parsed.options.help && !parsed.options.version)
         parsed.error = "--headless needs --script FILE";
     return parsed;
 }
@@ -141,9 +161,12 @@ std::string help_text() {
         "Usage: vornlisk [options]\n"
         "A two-player spell duel on one keyboard. Without --headless it opens a window.\n\n";
     for (const OptionRule& rule : option_rules()) {
-        std::string left = "  " + std::string(rule.name);
+        std::string left = "      ";
+        for (const auto& [short_name, long_name] : short_options)
+            if (long_name == rule.name) left = "  " + std::string(short_name) + ", ";
+        left += rule.name;
         if (!rule.value_name.empty()) left += " " + std::string(rule.value_name);
-        left.resize(std::max<std::size_t>(left.size() + 1, 26), ' ');
+        left.resize(std::max<std::size_t>(left.size() + 1, 30), ' ');
         text += left + std::string(rule.help) + "\n";
     }
     text +=

@@ -9,13 +9,16 @@
 
 namespace vornlisk {
 
-// The bundled sprite folder, drive A: unless --drive-a says otherwise.
+// The bundled sprite folder, drive A: unless --drive-a says otherwise:
+// share/vornlisk/drive_a beside the folder that holds the running binary,
+// in the build tree (build/bin, build/share) and an installed tree alike.
 std::filesystem::path default_drive_a();
 
 // The command line of vornlisk. The window options are parsed here for both
 // hosts; the window host acts on them.
 struct Options {
     bool help = false;
+    bool version = false;
     bool headless = false;
     std::optional<std::filesystem::path> script;
     std::filesystem::path drive_a = default_drive_a();
@@ -44,6 +47,8 @@ ParsedOptions parse_options(int argc, const char* const* argv);
 
 // The --help screen: every option, one line each.
 std::string help_text();
+// The --version line: "vornlisk VERSION".
+std::string version_text();
 
 // The machine that the options describe.
 MachineOptions machine_options(const Options& options);
