@@ -75,7 +75,7 @@ const std::vector<OptionRule>& option_rules() {
         {"--help", "", "show this list and exit", flag(&Options::help)},
         {"--version", "", "print the version and exit", flag(&Options::version)},
         {"--headless", "", "run without a window, driven by --script", flag(&Options::headless)},
-        {"--script", "FILE", "the input script to play (see README)", path(&Options::script)},
+        {"--script", "FILE", "the input script to play (see vornlisk(6))", path(&Options::script)},
         {"--drive-a", "DIR", "the folder that stands for drive A: (default: the bundled sprites)",
          [](Options& options, std::string_view value) {
              if (value.empty()) return std::string("needs a folder");
