@@ -102,8 +102,8 @@ Names option_words(const std::vector<std::string>& texts) {
         std::istringstream words(text);
         for (std::string word; words >> word;) {
             while (!word.empty() && (word.back() == ',' || word.back() == '.')) word.pop_back();
-            if (word.size() > 1 && word[0] == '-' && (std::isalpha(static_cast<unsigned char>(word[1])) ||
-                                                       word[1] == '-'))
+            if (word.size() > 1 && word[0] == '-' &&
+                (std::isalpha(static_cast<unsigned char>(word[1])) || word[1] == '-'))
                 names.insert(word);
         }
     }
