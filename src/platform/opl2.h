@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-class Copl;  // libadplug's OPL emulator interface
+struct fm_opl_f;  // libadplug's YM3812 emulator state
 
 namespace vornlisk {
 
@@ -42,7 +42,11 @@ private:
     std::array<std::uint8_t, 256> registers_{};
     std::deque<Write> pending_;
     std::deque<Write> recent_;
-    std::unique_ptr<Copl> chip_;
+    struct ChipDeleter {
+        void operator()(fm_opl_f* chip) const;
+    };
+    std::unique_ptr<fm_opl_f, ChipDeleter> chip_;
+    std::unique_ptr<fm_opl_f, ChipDeleter> other_chip_;  // never written: see run_chip
     int chip_rate_ = 0;
     bool rendering_ = false;
 };
