@@ -22,10 +22,13 @@ void AudioMixer::render_until(std::int64_t now_ns, std::vector<std::int16_t>& ou
     speaker_.render(next_sample_, sample_rate, mix_);
     opl_.render(next_sample_, sample_rate, mix_);
     // The sum saturates at the 16-bit limits rather than wrapping round.
-    for (std::int32_t sample : mix_) {
-        out.push_back(static_cast<std::int16_t>(std::clamp<std::int32_t>(
-            sample, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max())));
-    }
+    const std::size_t first = out.size();
+    out.resize(first + mix_.size());
+    std::transform(
+        mix_.begin(), mix_.end(), out.begin() + static_cast<std::ptrdiff_t>(first), [](std::int32_t sample) {
+            return static_cast<std::int16_t>(std::clamp<std::int32_t>(
+                sample, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
+        });
     next_sample_ = end_sample;
 }
 

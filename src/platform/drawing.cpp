@@ -11,9 +11,13 @@ using screen::display;
 namespace {
 
 // The offset along the short axis after step k: floor(short * k / long + 3/4).
-// 128 bits keep the product exact for any pair of int endpoints.
+// 128 bits keep the product exact for any pair of int endpoints; lines that
+// fit on a screen need only 64.
 std::int64_t short_axis_offset(std::int64_t short_extent, std::int64_t step, std::int64_t long_extent) {
     if (long_extent == 0) return 0;
+    constexpr std::int64_t fits_64_bits = std::int64_t{1} << 30;
+    if (short_extent < fits_64_bits && step < fits_64_bits && long_extent < fits_64_bits)
+        return (4 * short_extent * step + 3 * long_extent) / (4 * long_extent);
     const __int128 scaled = static_cast<__int128>(4 * short_extent) * step + 3 * long_extent;
     return static_cast<std::int64_t>(scaled / (4 * long_extent));
 }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/display.h"
@@ -48,14 +49,30 @@ void new_line(DisplayState& state) {
     ++state.generation;
 }
 
+// Each byte of a glyph row spread over the eight pixels it stands for, 0xFF
+// where a bit is set (the leftmost pixel is the top bit).
+using PixelMask = std::array<std::uint8_t, glyph_width>;
+constexpr std::array<PixelMask, 256> pixel_masks = [] {
+    std::array<PixelMask, 256> masks{};
+    for (std::size_t bits = 0; bits < masks.size(); ++bits)
+        for (std::size_t x = 0; x < glyph_width; ++x) masks[bits][x] = (bits & (0x80u >> x)) ? 0xFF : 0x00;
+    return masks;
+}();
+
+// A glyph row goes out as one 8-byte store: its mask with the colour in
+// every byte.
 template <std::size_t Height>
 void draw_glyph(DisplayState& state, const std::array<std::uint8_t, Height>& glyph) {
     const int width = state.geometry().width;
     const std::size_t left = static_cast<std::size_t>((state.cursor_column - 1) * glyph_width);
     const std::size_t top = static_cast<std::size_t>((state.cursor_row - 1) * static_cast<int>(Height));
     std::uint8_t* row = state.picture.data() + top * static_cast<std::size_t>(width) + left;
+    const std::uint64_t colour = state.text_colour * 0x0101'0101'0101'0101ull;
     for (std::uint8_t bits : glyph) {
-        for (int x = 0; x < glyph_width; ++x) row[x] = (bits & (0x80 >> x)) ? state.text_colour : 0;
+        std::uint64_t pixels;
+        std::memcpy(&pixels, pixel_masks[bits].data(), sizeof pixels);
+        pixels &= colour;
+        std::memcpy(row, &pixels, sizeof pixels);
         row += width;
     }
 }
