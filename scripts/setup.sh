@@ -12,6 +12,7 @@ packages=(
     libgtest-dev googletest libbenchmark-dev libstb-dev # libstb-dev: a peer in the GIF benchmarks
     clang libclang-rt-dev xvfb xauth xdotool imagemagick # fuzzing and the window tests
     util-linux valgrind # setpriv and memcheck for the reliability tests
+    clang-format # the formatting check of .ci/run
 )
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

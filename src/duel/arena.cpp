@@ -104,15 +104,15 @@ void draw_arena() {
 
 // The spent parts first, then the owner parts over them, so that column
 // R - v always ends in the owner colour.
-void draw_status_bars(const Mage& kaldren, const Mage& bryx) {
-    fill_spent_part(bryx_hit_bar, bryx.damage);
-    fill_spent_part(kaldren_hit_bar, kaldren.damage);
-    fill_spent_part(bryx_magic_bar, bryx.magic_spent);
-    fill_spent_part(kaldren_magic_bar, kaldren.magic_spent);
-    fill_owner_part(bryx_hit_bar, bryx.damage);
-    fill_owner_part(kaldren_hit_bar, kaldren.damage);
-    fill_owner_part(bryx_magic_bar, bryx.magic_spent);
-    fill_owner_part(kaldren_magic_bar, kaldren.magic_spent);
+void draw_status_bars(const Mage& kaldren_status, const Mage& bryx_status) {
+    fill_spent_part(bryx_hit_bar, bryx_status.damage);
+    fill_spent_part(kaldren_hit_bar, kaldren_status.damage);
+    fill_spent_part(bryx_magic_bar, bryx_status.magic_spent);
+    fill_spent_part(kaldren_magic_bar, kaldren_status.magic_spent);
+    fill_owner_part(bryx_hit_bar, bryx_status.damage);
+    fill_owner_part(kaldren_hit_bar, kaldren_status.damage);
+    fill_owner_part(bryx_magic_bar, bryx_status.magic_spent);
+    fill_owner_part(kaldren_magic_bar, kaldren_status.magic_spent);
 }
 
 // A selection only ever advances by one kind, so blanking the cell of the

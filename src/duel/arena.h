@@ -13,7 +13,7 @@ extern std::int16_t arena_colour;
 // Leaves text colour 7.
 void draw_arena();
 // Repaints the four bar interiors from damage and magic spent (each 0 to 44).
-void draw_status_bars(const Mage& kaldren, const Mage& bryx);
+void draw_status_bars(const Mage& kaldren_status, const Mage& bryx_status);
 // Prints both "*" markers and blanks each duellist's marker of the kind before.
 // Leaves text colour 0.
 void draw_selection_markers(std::int16_t kaldren_spell, std::int16_t bryx_spell);

@@ -3,6 +3,7 @@
 
 #include "platform/display.h"
 #include "platform/display_access.h"
+#include "platform/wide_integer.h"
 
 namespace vornlisk {
 
@@ -18,7 +19,7 @@ std::int64_t short_axis_offset(std::int64_t short_extent, std::int64_t step, std
     constexpr std::int64_t fits_64_bits = std::int64_t{1} << 30;
     if (short_extent < fits_64_bits && step < fits_64_bits && long_extent < fits_64_bits)
         return (4 * short_extent * step + 3 * long_extent) / (4 * long_extent);
-    const __int128 scaled = static_cast<__int128>(4 * short_extent) * step + 3 * long_extent;
+    const Int128 scaled = static_cast<Int128>(4 * short_extent) * step + 3 * long_extent;
     return static_cast<std::int64_t>(scaled / (4 * long_extent));
 }
 

@@ -10,8 +10,8 @@ namespace {
 Machine* installed = nullptr;
 }
 
-Machine::Machine(Host& host, const MachineOptions& options)
-    : host(host), options(options), drive_a(options.drive_a) {
+Machine::Machine(Host& machine_host, const MachineOptions& machine_options)
+    : host(machine_host), options(machine_options), drive_a(options.drive_a) {
     clock.start_of_day_seconds = options.start_of_day_seconds;
     mouse.present = options.mouse_present;
     opl.set_rendering(options.audio);

@@ -30,7 +30,7 @@ struct MachineOptions {
 // the platform operations act on it.
 class Machine {
 public:
-    Machine(Host& host, const MachineOptions& options);
+    Machine(Host& machine_host, const MachineOptions& machine_options);
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 

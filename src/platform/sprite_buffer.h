@@ -10,7 +10,7 @@ namespace vornlisk {
 // put_sprite. It is a fixed block: a capture needs 4 bytes for the size plus
 // one byte per pixel, and a capture that does not fit is refused.
 struct SpriteBuffer {
-    explicit SpriteBuffer(std::size_t capacity_bytes = 0) : capacity_bytes(capacity_bytes) {}
+    explicit SpriteBuffer(std::size_t capacity = 0) : capacity_bytes(capacity) {}
 
     std::size_t capacity_bytes;
     std::int16_t width = 0;

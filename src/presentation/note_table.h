@@ -11,8 +11,8 @@ struct Note {
     std::string_view name;
     std::uint16_t f_number;
 
-    constexpr std::uint8_t low_byte() const { return f_number & 0xFF; }
-    constexpr std::uint8_t high_bits() const { return f_number >> 8; }
+    constexpr std::uint8_t low_byte() const { return static_cast<std::uint8_t>(f_number & 0xFF); }
+    constexpr std::uint8_t high_bits() const { return static_cast<std::uint8_t>(f_number >> 8); }
 };
 
 using NoteTable = std::array<Note, 12>;

@@ -5,6 +5,7 @@
 
 #include "assets/gif_reader.h"
 #include "assets/gif_test_support.h"
+#include "support/case_name.h"
 
 // Image data that giflib does not write: hand-packed codes, our own writer's
 // deferred clears and missing leading clears, damaged and truncated streams.
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // The first pass runs below row 199; the later
                       // passes still fill the rows above it.
                       InterlaceCase{"rows_260_go_on_below_the_screen", 0, 260, interlace_order(260)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vornlisk::testing::case_name);
 
 class GifStraddling : public PaintingTest, public ::testing::WithParamInterface<int> {};
 
@@ -136,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriterCase{"full_table_never_cleared", {.leading_clear = true, .codes_before_deferred_clear = -1}},
         WriterCase{"no_leading_clear", {.leading_clear = false, .codes_before_deferred_clear = 0}},
         WriterCase{"no_leading_clear_deferred", {.leading_clear = false, .codes_before_deferred_clear = 7}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vornlisk::testing::case_name);
 
 TEST_F(GifDecoding, full_table_stops_growing_at_4096_entries_and_12_bits) {
     const std::vector<std::uint8_t> pixels = noise(200 * 100, 256, 5);
@@ -181,7 +182,7 @@ TEST_F(GifDecoding, width_0_or_negative_ends_the_image_at_once) {
 TEST_F(GifDecoding, full_screen_image_stops_below_row_199_before_its_end_code) {
     const std::vector<std::uint8_t> pixels = noise(320 * 200, 4, 9);
     Bytes codes = gif::lzw_encode(pixels, 2);
-    codes.resize(codes.size() - 1);  // drops the byte holding the end code
+    codes.pop_back();  // drops the byte holding the end code
     paint_ok(image_of(320, 200, gif::sub_blocks(codes)));
     // The sub-blocks' terminator must not be read either.
     HandMadeGif unterminated = image_of(320, 200, gif::sub_blocks(codes));
@@ -240,7 +241,7 @@ TEST_P(GifTruncated, stops_with_illegal_function_call) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DataRunsOut, GifTruncated, ::testing::ValuesIn(truncation_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vornlisk::testing::case_name);
 
 // The error report is printed over the picture and waits before the program
 // ends: the pixels decoded before the data ran out, mid-row, are on it.

@@ -11,6 +11,7 @@
 
 #include "assets/gif_test_support.h"
 #include "platform/palettes.h"
+#include "support/case_name.h"
 
 // Our reader against giflib: giflib writes each file and decodes it, and
 // every pixel and colour register we paint must match its decoding.
@@ -159,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         GiflibCase{"code_size_8_tall_interlaced_runs", 8, 200, 300, 60, 10, true, Pattern::Runs},
         GiflibCase{"code_size_8_wide_strip_low", 8, 700, 30, 100, 185, false, Pattern::Runs},
         GiflibCase{"one_column_interlaced", 8, 1, 230, 319, 0, true, Pattern::Noise}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vornlisk::testing::case_name);
 
 // Our own writer's streams (deferred clear, no leading clear) are checked
 // against giflib's decoding too, so that the tests built on them rest on

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "assets/gif_reader.h"
@@ -7,6 +8,7 @@
 #include "platform/display.h"
 #include "platform/palettes.h"
 #include "platform/ports.h"
+#include "support/case_name.h"
 
 namespace vornlisk::testing {
 namespace {
@@ -83,7 +85,7 @@ TEST_P(GifRefusal, prints_its_message_over_the_untouched_screen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HeaderTests, GifRefusal, ::testing::ValuesIn(refusal_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vornlisk::testing::case_name);
 
 TEST_F(PaintingTest, missing_file_is_created_empty_and_refused) {
     ::testing::internal::CaptureStderr();
@@ -115,7 +117,8 @@ TEST_F(PaintingTest, colour_table_sets_its_registers_divided_by_4_and_leaves_the
     for (int i = 0; i < 48; ++i)
         file.colour_table.push_back(static_cast<std::uint8_t>(i % 3 == 0 ? 255 : i * 5 % 4));
     port_out(0x3C8, 20);
-    for (const std::uint8_t component : {1, 2, 3}) port_out(0x3C9, component);
+    for (const std::uint8_t component : std::initializer_list<std::uint8_t>{1, 2, 3})
+        port_out(0x3C9, component);
     EXPECT_EQ(paint(file.bytes()), std::nullopt);
     const Palette& palette = test_machine.machine.display.palette;
     for (int i = 0; i < 16; ++i) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "flow/new_game.h"
 #include "platform/display.h"
 #include "platform/palettes.h"
+#include "support/case_name.h"
 
 namespace vornlisk::testing {
 namespace {
@@ -69,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Rectangles, SpriteCapture,
                                            CaptureCase{"bigger_spell_image", 3, 0, 0, 30, 25},
                                            CaptureCase{"bigger_duellist_image", 4, 0, 0, 60, 50},
                                            CaptureCase{"smaller_duellist_image", 5, 2, 3, 40, 40}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vornlisk::testing::case_name);
 
 TEST_F(PaintingTest, capture_by_another_index_only_closes_the_file) {
     write_file(drive / ("TEST.gif"), picture_file(0, 0, 4, 4, 2));
@@ -107,7 +109,7 @@ TEST_F(PaintingTest, loading_fills_the_buffers_in_file_order_and_starts_the_duel
 }
 
 TEST_F(PaintingTest, a_file_changed_on_disk_shows_its_new_picture_at_the_next_loading) {
-    for (const std::uint8_t background : {1, 2}) {
+    for (const std::uint8_t background : std::initializer_list<std::uint8_t>{1, 2}) {
         write_file(drive / ("Spell1.gif"), picture_file(0, 0, 1, 1, background));
         paint_gif_file("Spell1");
         capture_sprite_by_index(0);

@@ -8,6 +8,7 @@
 #include "duel/duel_script.h"
 #include "duel/status_strip.h"
 #include "platform/display.h"
+#include "support/case_name.h"
 
 namespace vornlisk::testing {
 namespace {
@@ -101,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"bryx_left", {{char_key('4'), 12}}, false, 20, 145},
                       MoveCase{"bryx_up", {{char_key('4'), 12}, {char_key('8'), 13}}, false, 20, 25},
                       MoveCase{"bryx_down", {{char_key('2'), 1}}, false, 130, 145}),
-    [](const auto& info) { return info.param.name; });
+    vornlisk::testing::case_name);
 
 TEST(DuelMoves, a_move_into_the_other_box_erases_the_overlapped_part_of_the_other) {
     DuelScript script;

@@ -13,6 +13,7 @@
 #include "platform/display.h"
 #include "platform/machine.h"
 #include "platform/mouse.h"
+#include "support/case_name.h"
 #include "support/test_machine.h"
 #include "support/text_cells.h"
 
@@ -109,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Deaths, GameOverRows,
                                                       {"", 0},
                                                       {"PLAY AGAIN", 10},
                                                       {"? y", 10}}}),
-                         [](const auto& info) { return info.param.name; });
+                         vornlisk::testing::case_name);
 
 struct AnswerCase {
     std::string name;
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"quoted_no", "\"No\"", true}, AnswerCase{"enter_alone", "", false},
                       AnswerCase{"yes", "Y", false}, AnswerCase{"nope", "NOPE", false},
                       AnswerCase{"no_with_exclamation", "NO!", false}),
-    [](const auto& info) { return info.param.name; });
+    vornlisk::testing::case_name);
 
 }  // namespace
 }  // namespace vornlisk::testing

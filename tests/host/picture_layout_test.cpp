@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "support/case_name.h"
+
 namespace vornlisk {
 namespace {
 
@@ -81,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {0, 0, 600, 450},
                    1,
                    1}),
-    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+    vornlisk::testing::case_name);
 
 TEST(WindowLayout, smooth_layout_is_always_4_3_inside_the_output_with_crisp_factors_that_fit) {
     for (int width = 100; width <= 2600; width += 37) {

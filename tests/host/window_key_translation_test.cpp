@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "host/sdl/key_translation.h"
+#include "support/case_name.h"
 
 namespace vornlisk {
 namespace {
@@ -101,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                 std::nullopt},
         KeyCase{"ctrl_break", SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL, false, extended(0)},
         KeyCase{"pause_alone_gives_nothing", SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_NONE, false, std::nullopt}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+    vornlisk::testing::case_name);
 
 struct TextCase {
     const char* utf8;

@@ -2,6 +2,7 @@
 
 #include "host/common/wall_pacer.h"
 #include "host/sdl/audio_queue_plan.h"
+#include "support/case_name.h"
 
 namespace vornlisk {
 namespace {
@@ -40,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A long stall moves the reference: the game does not race afterwards.
         PacerCase{"far_behind_moves_the_reference",
                   {{0, 0, 0}, {ms, 500 * ms, 0}, {11 * ms, 500 * ms, 10 * ms}}}),
-    [](const ::testing::TestParamInfo<PacerCase>& info) { return std::string(info.param.name); });
+    vornlisk::testing::case_name);
 
 // A game that polls every 250 us of virtual time and spends work_ns of wall
 // time per pass; the wall clock moves by that and by the pacer's sleeps.

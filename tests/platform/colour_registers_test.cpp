@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "platform/palettes.h"
 #include "platform/ports.h"
 #include "screen_fixture.h"
@@ -14,7 +16,8 @@ protected:
 
 TEST_F(ColourRegistersTest, write_index_then_triples_set_consecutive_entries) {
     port_out(0x3C8, 10);
-    for (std::uint8_t value : {1, 2, 3, 4, 5, 6, 7}) port_out(0x3C9, value);
+    for (std::uint8_t value : std::initializer_list<std::uint8_t>{1, 2, 3, 4, 5, 6, 7})
+        port_out(0x3C9, value);
     EXPECT_EQ(display.palette[10], (Rgb{1, 2, 3}));
     EXPECT_EQ(display.palette[11], (Rgb{4, 5, 6}));
     EXPECT_EQ(display.palette[12], (Rgb{7, vga_default_256_colours[12].g, vga_default_256_colours[12].b}));
@@ -26,14 +29,15 @@ TEST_F(ColourRegistersTest, a_new_write_index_starts_again_with_red) {
     port_out(0x3C9, 30);
     port_out(0x3C9, 31);
     port_out(0x3C8, 7);
-    for (std::uint8_t value : {40, 41, 42}) port_out(0x3C9, value);
+    for (std::uint8_t value : std::initializer_list<std::uint8_t>{40, 41, 42}) port_out(0x3C9, value);
     EXPECT_EQ(display.palette[5], (Rgb{30, 31, vga_default_256_colours[5].b}));
     EXPECT_EQ(display.palette[7], (Rgb{40, 41, 42}));
 }
 
 TEST_F(ColourRegistersTest, components_keep_6_bits_and_the_index_wraps_after_255) {
     port_out(0x3C8, 255);
-    for (std::uint8_t value : {0xFF, 0x40, 0x3F, 9, 9, 9}) port_out(0x3C9, value);
+    for (std::uint8_t value : std::initializer_list<std::uint8_t>{0xFF, 0x40, 0x3F, 9, 9, 9})
+        port_out(0x3C9, value);
     EXPECT_EQ(display.palette[255], (Rgb{63, 0, 63}));
     EXPECT_EQ(display.palette[0], (Rgb{9, 9, 9}));
 }
@@ -60,7 +64,8 @@ TEST_F(ColourRegistersTest, ports_of_the_synthesiser_reach_the_opl2_and_others_a
     EXPECT_EQ(test.machine.opl.recent_writes().back().at_ns, 1234);
 
     const DisplayState before = display;
-    for (std::uint16_t port : {0x3C6, 0x3CA, 0x61, 0x388}) port_out(port, 0x55);
+    for (std::uint16_t port : std::initializer_list<std::uint16_t>{0x3C6, 0x3CA, 0x61, 0x388})
+        port_out(port, 0x55);
     EXPECT_EQ(display.palette, before.palette);
     EXPECT_EQ(display.generation, before.generation);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "platform/palettes.h"
 #include "platform/ports.h"
 #include "screen_fixture.h"
@@ -43,7 +45,7 @@ TEST_F(DisplayModesTest, real_switch_blanks_picture_and_sets_the_modes_colours_c
 TEST_F(DisplayModesTest, switch_to_the_mode_in_force_keeps_picture_colours_and_text_colour) {
     set_screen_mode(ScreenMode::Graphics320x200);
     port_out(0x3C8, 7);
-    for (std::uint8_t component : {1, 2, 3}) port_out(0x3C9, component);
+    for (std::uint8_t component : std::initializer_list<std::uint8_t>{1, 2, 3}) port_out(0x3C9, component);
     fill_box(5, 5, 9, 9, 200);
     set_text_colour(130);
     set_cursor(12, 30);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <set>
 #include <string>
@@ -23,7 +24,7 @@ bool all_rows(const std::array<std::uint8_t, Height>& glyph, std::uint8_t bits) 
 }
 
 TEST(GlyphsTest, blanks_full_block_and_lines_have_their_code_page_437_shapes) {
-    for (std::uint8_t blank : {0x00, 0x20, 0xFF}) {
+    for (std::uint8_t blank : std::initializer_list<std::uint8_t>{0x00, 0x20, 0xFF}) {
         EXPECT_TRUE(all_rows(glyphs_8x14[blank], 0x00)) << int{blank};
         EXPECT_TRUE(all_rows(glyphs_8x8[blank], 0x00)) << int{blank};
     }
@@ -77,7 +78,7 @@ protected:
     static std::vector<std::uint8_t> font(int height) {
         std::vector<std::uint8_t> bytes = {0x36, 0x04, 0x02, static_cast<std::uint8_t>(height)};
         for (int glyph = 0; glyph < 256; ++glyph)
-            bytes.insert(bytes.end(), static_cast<std::size_t>(height), glyph);
+            bytes.insert(bytes.end(), static_cast<std::size_t>(height), static_cast<std::uint8_t>(glyph));
         for (int glyph = 0; glyph < 256; ++glyph) {
             auto unit = [&](int value) {
                 bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));

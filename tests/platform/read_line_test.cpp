@@ -6,6 +6,7 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "screen_fixture.h"
+#include "support/case_name.h"
 
 namespace vornlisk::testing {
 namespace {
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"tab_at_a_multiple_of_8", keys("abcdefgh") + tab + keys("i"), "abcdefgh        i"},
         EditCase{"control_key_is_refused", keys("a") + char_key(1) + keys("b"), "ab"},
         EditCase{"unknown_extended_key_is_refused", keys("a") + extended_key(scan::f1) + keys("b"), "ab"}),
-    [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+    vornlisk::testing::case_name);
 
 TEST_F(ReadLine, refused_control_keys_beep) {
     type(keys("a") + char_key(2) + enter);

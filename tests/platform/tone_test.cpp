@@ -4,6 +4,7 @@
 
 #include "captured_ending.h"
 #include "platform/sound.h"
+#include "platform/wide_integer.h"
 #include "support/test_machine.h"
 
 namespace vornlisk::testing {
@@ -96,7 +97,7 @@ TEST_F(SpeakerRender, wave_follows_the_tone_start_at_any_rate_and_span) {
         for (std::size_t i = 0; i < out.size(); ++i) {
             const std::int64_t sample = c.first_sample + static_cast<std::int64_t>(i);
             const std::int64_t t =
-                static_cast<std::int64_t>(static_cast<__int128>(sample) * 1'000'000'000 / c.rate);
+                static_cast<std::int64_t>(static_cast<Int128>(sample) * 1'000'000'000 / c.rate);
             std::int32_t expected = 0;
             if (t >= c.tone.start_ns && t < c.tone.end_ns)
                 expected =

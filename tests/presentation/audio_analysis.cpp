@@ -65,7 +65,8 @@ std::vector<ToneRun> square_wave_tones(const Samples& s) {
         const std::size_t next_start = g + 1 < groups.size() ? flips[groups[g + 1].first] : end;
         const std::size_t until = next_start - end < 100 ? next_start : end;
         const double half_periods = static_cast<double>(groups[g].last - groups[g].first);
-        tones.push_back({start / rate, (until - start) / rate, half_periods / 2 / ((end - start) / rate)});
+        const auto seconds = [](std::size_t samples) { return static_cast<double>(samples) / rate; };
+        tones.push_back({seconds(start), seconds(until - start), half_periods / 2 / seconds(end - start)});
     }
     return tones;
 }
@@ -78,7 +79,7 @@ void expect_intro_tones(const Samples& s) {
     for (std::size_t n = 0; n < 3; ++n) {
         EXPECT_NEAR(tones[n].frequency_hz, frequencies[n], 10) << "tone " << n;
         EXPECT_NEAR(tones[n].length_s, tone_s, 0.002) << "tone " << n;
-        EXPECT_NEAR(tones[n].start_s, 2.16 + n * tone_s, 0.003) << "tone " << n;
+        EXPECT_NEAR(tones[n].start_s, 2.16 + static_cast<double>(n) * tone_s, 0.003) << "tone " << n;
     }
 }
 

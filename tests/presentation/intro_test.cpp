@@ -127,8 +127,8 @@ TEST(IntroAnimation, plays_three_tones_after_the_bouncing_phase) {
     for (std::size_t n = 0; n < 3; ++n) {
         EXPECT_EQ(tones[n].frequency_hz, frequencies[n]);
         // 360 steps of 6 ms, then the tones back to back.
-        EXPECT_NEAR(static_cast<double>(tones[n].start_ns), 2160.0 * ns_per_ms + n * tone_ns,
-                    2.0 * ns_per_ms);
+        EXPECT_NEAR(static_cast<double>(tones[n].start_ns),
+                    2160.0 * ns_per_ms + static_cast<double>(n * tone_ns), 2.0 * ns_per_ms);
         EXPECT_NEAR(static_cast<double>(tones[n].end_ns - tones[n].start_ns), tone_ns, 1e5);
     }
 }

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "reliability/other_user.h"
+#include "support/case_name.h"
 #include "support/run_program.h"
 
 namespace vornlisk::testing {
@@ -60,8 +61,7 @@ TEST_P(BadScripts, exit_2_naming_the_line_before_anything_runs) {
     EXPECT_FALSE(fs::exists(folder / "early.png"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, BadScripts, ::testing::ValuesIn(bad_scripts),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lines, BadScripts, ::testing::ValuesIn(bad_scripts), vornlisk::testing::case_name);
 
 // One line naming the fault and exit 2: what a command line that cannot be
 // used gives, the script's own faults aside.

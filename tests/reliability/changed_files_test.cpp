@@ -9,6 +9,7 @@
 #include "reliability/game_script.h"
 #include "reliability/round_observer.h"
 #include "reliability/scripted_machine.h"
+#include "support/case_name.h"
 #include "support/run_program.h"
 
 namespace vornlisk::testing {
@@ -57,7 +58,7 @@ TEST_P(ChangedBetweenGames, second_game_reads_the_file_again_and_ends_with_its_f
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, ChangedBetweenGames, ::testing::ValuesIn(file_changes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vornlisk::testing::case_name);
 
 }  // namespace
 }  // namespace vornlisk::testing

@@ -9,6 +9,7 @@
 #include "reliability/game_script.h"
 #include "reliability/other_user.h"
 #include "reliability/sanitizer_build.h"
+#include "support/case_name.h"
 #include "support/png_reader.h"
 #include "support/run_program.h"
 
@@ -121,7 +122,7 @@ TEST_P(DriveFaultCases, ends_with_the_run_time_error_report_and_writes_nothing) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DriveFaultCases, ::testing::ValuesIn(drive_faults),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vornlisk::testing::case_name);
 
 TEST_F(DriveFaults, missing_file_in_a_writable_folder_is_created_empty_and_refused) {
     fs::remove(drive / "Spell1.gif");

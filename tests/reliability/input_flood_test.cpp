@@ -7,6 +7,7 @@
 #include "reliability/game_script.h"
 #include "reliability/process_usage.h"
 #include "reliability/sanitizer_build.h"
+#include "support/case_name.h"
 #include "support/png_reader.h"
 #include "support/run_program.h"
 #include "support/test_machine.h"
@@ -83,8 +84,7 @@ TEST_P(InputFloods, game_goes_on_to_the_menu_and_a_duel_in_bounded_memory) {
         << "resident " << resident_before_kb << " KiB before, " << resident_after_kb << " after";
 }
 
-INSTANTIATE_TEST_SUITE_P(Floods, InputFloods, ::testing::ValuesIn(floods),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Floods, InputFloods, ::testing::ValuesIn(floods), vornlisk::testing::case_name);
 
 // The same held key through the binary: the menu looks exactly as without it.
 TEST(InputFloodsThroughTheBinary, key_held_through_intro_and_tune_leaves_the_menu_as_without_it) {

@@ -9,6 +9,7 @@
 #include "reliability/round_observer.h"
 #include "reliability/sanitizer_build.h"
 #include "reliability/scripted_machine.h"
+#include "support/case_name.h"
 #include "support/run_program.h"
 
 namespace vornlisk::testing {
@@ -87,8 +88,7 @@ TEST_P(LongRun, memcheck_finds_no_error_and_no_leak) {
     EXPECT_NE(run.err.find("All heap blocks were freed"), std::string::npos) << run.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rounds, LongRun, ::testing::ValuesIn(long_run_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rounds, LongRun, ::testing::ValuesIn(long_run_cases), vornlisk::testing::case_name);
 
 }  // namespace
 }  // namespace vornlisk::testing

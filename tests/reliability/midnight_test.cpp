@@ -29,7 +29,7 @@ TEST_P(AcrossMidnight, two_whole_games_play_to_their_end) {
 // Seconds before midnight at the start: midnight falls in the intro, in the
 // tune, at the menu and in the first duel.
 INSTANTIATE_TEST_SUITE_P(SecondsBefore, AcrossMidnight, ::testing::Values(3, 9, 14, 20),
-                         [](const auto& info) { return std::to_string(info.param) + "_s_before"; });
+                         [](const auto& case_info) { return std::to_string(case_info.param) + "_s_before"; });
 
 }  // namespace
 }  // namespace vornlisk::testing

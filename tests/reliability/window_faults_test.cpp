@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "reliability/scoped_environment.h"
+#include "support/case_name.h"
 #include "support/png_reader.h"
 #include "support/run_program.h"
 
@@ -85,7 +86,7 @@ TEST_P(WindowSoundFaults, window_plays_on_silently_after_one_warning) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sound, WindowSoundFaults, ::testing::ValuesIn(sound_faults),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vornlisk::testing::case_name);
 
 }  // namespace
 }  // namespace vornlisk::testing

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
-#include <regex>
+#include <optional>
+#include <string_view>
 
 namespace vornlisk::testing {
 
@@ -54,6 +55,30 @@ std::string quoted_include_fault(const std::string& folder, const std::string& h
     return "";
 }
 
+struct Include {
+    char opening;  // '"' or '<'
+    std::string name;
+};
+
+// The header a line includes, if it is an #include line.
+std::optional<Include> include_on(std::string_view line) {
+    const auto skip_blanks = [&line] {
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    };
+    skip_blanks();
+    if (!line.starts_with('#')) return std::nullopt;
+    line.remove_prefix(1);
+    skip_blanks();
+    if (!line.starts_with("include")) return std::nullopt;
+    line.remove_prefix(std::string_view("include").size());
+    skip_blanks();
+    if (line.empty() || (line.front() != '"' && line.front() != '<')) return std::nullopt;
+    const char opening = line.front();
+    const std::size_t end = line.find(opening == '"' ? '"' : '>', 1);
+    if (end == std::string_view::npos) return std::nullopt;
+    return Include{opening, std::string(line.substr(1, end - 1))};
+}
+
 }  // namespace
 
 const std::vector<Layer>& layers() {
@@ -80,8 +105,6 @@ const std::vector<std::string>& platform_headers_for_the_game() {
 }
 
 std::vector<std::string> include_violations(const std::filesystem::path& src_root) {
-    static const std::regex quoted(R"(^\s*#\s*include\s*"([^"]+)\")");
-    static const std::regex angled(R"(^\s*#\s*include\s*<(SDL[^>]*)>)");
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(src_root)) {
         const std::string extension = entry.path().extension().string();
@@ -101,12 +124,13 @@ std::vector<std::string> include_violations(const std::filesystem::path& src_roo
         std::ifstream in(file);
         std::string line;
         for (int number = 1; std::getline(in, line); ++number) {
-            std::smatch match;
+            const std::optional<Include> include = include_on(line);
+            if (!include) continue;
             std::string fault;
-            if (std::regex_search(line, match, quoted))
-                fault = quoted_include_fault(folder, match[1].str());
-            else if (std::regex_search(line, match, angled) && folder != "host/sdl")
-                fault = "only host/sdl includes SDL (<" + match[1].str() + ">)";
+            if (include->opening == '"')
+                fault = quoted_include_fault(folder, include->name);
+            else if (include->name.starts_with("SDL") && folder != "host/sdl")
+                fault = "only host/sdl includes SDL (<" + include->name + ">)";
             if (!fault.empty()) faults.push_back(where + std::to_string(number) + ": " + fault);
         }
     }

@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+#include "support/case_name.h"
+
 namespace vornlisk::testing {
 namespace {
 
@@ -107,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         IncludeCase{"the_hosts_build_the_machine", "host/common/game_run.cpp",
                     "#include \"platform/machine.h\"", ""},
         IncludeCase{"a_commented_out_include", "duel/spells.cpp", "// #include \"flow/game_over.h\"", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vornlisk::testing::case_name);
 
 TEST(IncludeRules, a_folder_without_a_layer_is_reported) {
     const std::filesystem::path root =
