@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the benchmarks and runs all of them: every figure of the README's
-# "Performance" section, and the machine they were measured on.
+# Builds the benchmarks and runs all of them: every figure of
+# docs/performance.md, and the machine they were measured on.
 #   bash bench/run_benchmarks.sh [BUILD_FOLDER] [Google Benchmark options]
 set -euo pipefail
 
