@@ -8,6 +8,7 @@
 #include "reliability/drive_folder.h"
 #include "reliability/game_script.h"
 #include "reliability/other_user.h"
+#include "support/case_name.h"
 #include "support/png_reader.h"
 #include "support/run_program.h"
 
@@ -155,7 +156,7 @@ TEST_P(MissingDriveTest, new_game_ends_with_the_error_report_naming_the_folder_t
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, MissingDriveTest, ::testing::ValuesIn(missing_drives),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vornlisk::testing::case_name);
 
 TEST_F(InstalledTree, empty_drive_folder_that_may_be_written_gets_an_empty_file_named_on_stderr) {
     install_drive();
