@@ -25,7 +25,7 @@ TEST(Options, defaults_without_arguments) {
                              "share/vornlisk/drive_a");
     EXPECT_FALSE(o.audio_out);
     EXPECT_FALSE(o.no_mouse);
-    EXPECT_EQ(o.scale, 2);
+    EXPECT_EQ(o.scale, 0);  // the largest that fits the screen
 }
 
 TEST(Options, every_option_is_taken) {

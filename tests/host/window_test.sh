@@ -37,15 +37,20 @@ fail() {
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 export SDL_AUDIODRIVER=dummy
 
-# A display of our own: Xvfb picks a free number and writes it to fd 5.
-Xvfb -displayfd 5 -screen 0 1600x1200x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [[ -s "$work/display" ]] && break
-    sleep 0.1
-done
-[[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -1 "$work/display")"
+# A display of our own, WxH: Xvfb picks a free number and writes it to fd 5.
+start_display() {
+    [[ -n "$xvfb_pid" ]] && { kill "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null || true; }
+    rm -f "$work/display"
+    Xvfb -displayfd 5 -screen 0 "$1x24" -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [[ -s "$work/display" ]] && break
+        sleep 0.1
+    done
+    [[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    export DISPLAY=":$(head -1 "$work/display")"
+}
+start_display 1600x1200
 
 # Mean difference (0 to 1) between two pictures of the same size.
 difference() { compare -metric RMSE "$1" "$2" null: 2>&1 | sed -E 's/.*\((.*)\).*/\1/'; }
@@ -55,15 +60,31 @@ below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 
 window_id() { xdotool search --onlyvisible --name '^Vornlisk$' 2>/dev/null | head -1; }
 grab() { import -window "$(window_id)" "$1"; }
-# The window's picture brought back to the mode's size, to compare with a shot.
+# The window's picture brought back to the mode's size, to compare with a
+# shot; from the part picture_area (WxH+X+Y) of the window when it is set.
+picture_area=""
 grab_as_picture() {
     grab "$work/grab.png"
-    convert "$work/grab.png" -resize "$2!" "$1"
+    if [[ -n "$picture_area" ]]; then
+        convert "$work/grab.png" -crop "$picture_area" +repage -filter point -resize "$2!" "$1"
+    else
+        convert "$work/grab.png" -resize "$2!" "$1"
+    fi
 }
+# The window's size and place on the screen: W H X Y.
+window_geometry() {
+    xdotool getwindowgeometry --shell "$(window_id)" | awk -F= '
+        /^WIDTH/ { w = $2 } /^HEIGHT/ { h = $2 } /^X/ { x = $2 } /^Y/ { y = $2 }
+        END { print w, h, x, y }'
+}
+# The box of what is not black in a picture: W H X Y.
+lit_box() { convert "$1" -fuzz 5% -trim -format '%w %h %X %Y\n' info: | tr -d '+'; }
 
+# The window's size option for start_window; empty to let the game choose.
+window_scale=(--scale 2)
 start_window() {
     mkdir -p "$work/window"
-    (cd "$work/window" && exec "$binary" --scale 2 "$@" >out.txt 2>err.txt) &
+    (cd "$work/window" && exec "$binary" "${window_scale[@]}" "$@" >out.txt 2>err.txt) &
     game_pid=$!
     for _ in $(seq 200); do
         [[ -n "$(window_id)" ]] && break
@@ -238,5 +259,54 @@ rm -rf window
 start_window --mute
 kill -s INT "$game_pid"
 expect_exit 0
+
+echo "--integer-scaling keeps the menu and the duel at 4:3, in whole multiples of their rows"
+rm -rf window
+start_window --mute --integer-scaling
+wid="$(window_id)"
+# 350 rows twice in the 1280x960 window, 933 columns wide at 4:3.
+picture_area=933x700+173+130
+xdotool keydown F11
+wait_for_picture title.png 640x350 "the title screen, crisply scaled"
+xdotool keyup F11
+grab crisp_menu.png
+read -r _ lit_height lit_x lit_y < <(lit_box crisp_menu.png)
+[[ "$lit_height $lit_x $lit_y" == "700 173 130" ]] ||
+    fail "the crisp menu has $lit_height rows at $lit_x,$lit_y, not 700 at 173,130"
+# New Game: picture point (300, 90).
+xdotool mousemove --window "$wid" 611 311 click 1
+# 200 rows four times, 1067 columns wide at 4:3.
+picture_area=1067x800+106+80
+wait_for_picture duel.png 320x200 "the duel, crisply scaled"
+grab crisp_duel.png
+read -r lit_width _ lit_x lit_y < <(lit_box crisp_duel.png)
+[[ "$lit_width $lit_x $lit_y" == "1067 106 80" ]] ||
+    fail "the crisp duel has $lit_width columns at $lit_x,$lit_y, not 1067 at 106,80"
+picture_area=""
+kill -s TERM "$game_pid"
+expect_exit 0
+
+echo "on a 1366x768 screen the window fits: 640x480, in the middle"
+window_scale=()
+start_display 1366x768
+rm -rf window
+start_window --mute
+read -r width height x y < <(window_geometry)
+[[ "$width $height" == "640 480" ]] || fail "the window is ${width}x$height on a 1366x768 screen"
+[[ "$x $y" == "363 144" ]] || fail "the window is at $x,$y, not in the middle of the screen"
+kill -s TERM "$game_pid"
+expect_exit 0
+[[ ! -s window/err.txt ]] || fail "a window that fits by itself said: $(cat window/err.txt)"
+
+echo "--scale 3 on a 1280x1024 screen is reduced to 2, with one line"
+start_display 1280x1024
+rm -rf window
+start_window --mute --scale 3
+read -r width height x y < <(window_geometry)
+[[ "$width $height $x $y" == "1280 960 0 32" ]] || fail "the window is ${width}x$height at $x,$y"
+kill -s TERM "$game_pid"
+expect_exit 0
+[[ "$(cat window/err.txt)" == "vornlisk: --scale 3 does not fit the screen; the window opens at --scale 2" ]] ||
+    fail "the reduced scale said: $(cat window/err.txt)"
 
 echo "window test passed"

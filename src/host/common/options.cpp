@@ -93,10 +93,11 @@ const std::vector<OptionRule>& option_rules() {
          }},
         {"--audio-out", "FILE.wav", "write all sound to a 16-bit PCM WAV file", path(&Options::audio_out)},
         {"--no-mouse", "", "run without a mouse driver", flag(&Options::no_mouse)},
-        {"--scale", "N", "window: pixels per VGA pixel, 1 to 10 (default 2)",
+        {"--scale", "N", "window: N times 640x480, 1 to 10 (default: the largest that fits)",
          integer(&Options::scale, 1, 10)},
         {"--fullscreen", "", "window: start in full screen", flag(&Options::fullscreen)},
-        {"--integer-scaling", "", "window: scale by whole multiples only", flag(&Options::integer_scaling)},
+        {"--integer-scaling", "", "window: whole multiples of the rows, crisp, still 4:3",
+         flag(&Options::integer_scaling)},
         {"--mute", "", "window: play no sound", flag(&Options::mute)},
         {"--record", "FILE", "window: write the keys and mouse events as a script", path(&Options::record)},
     };

@@ -28,7 +28,7 @@ struct Options {
     bool no_mouse = false;
 
     // Window host.
-    int scale = 2;
+    int scale = 0;  // times 640x480; 0: the largest that fits the screen
     bool fullscreen = false;
     bool integer_scaling = false;
     bool mute = false;

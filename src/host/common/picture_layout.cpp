@@ -1,21 +1,18 @@
 #include "host/common/picture_layout.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 namespace vornlisk {
 
 namespace {
 
-// Height over width of one picture pixel on a 4:3 monitor.
-double pixel_aspect(int picture_width, int picture_height) {
-    return (picture_width * 3.0 / 4.0) / picture_height;
-}
-
 PixelRect centred(int output_width, int output_height, int width, int height) {
     return {(output_width - width) / 2, (output_height - height) / 2, width, height};
 }
+
+// The width of a 4:3 area of this height, to the nearest output column.
+std::int64_t width_at_4_3(std::int64_t height) { return (height * 8 + 3) / 6; }
 
 PictureLayout smooth_layout(int output_width, int output_height, int picture_width, int picture_height) {
     int width = output_width;
@@ -27,43 +24,24 @@ PictureLayout smooth_layout(int output_width, int output_height, int picture_wid
     width = std::max(width, 1);
     height = std::max(height, 1);
     return {centred(output_width, output_height, width, height), std::max(1, width / picture_width),
-            std::max(1, height / picture_height)};
+            std::max(1, height / picture_height), true};
 }
-
-// Whole factors within 10% of the 4:3 shape, the largest that fit; when none
-// is that near, the nearest shape (the larger of equals).
-constexpr double shape_tolerance = 0.1;
 
 }  // namespace
 
 PictureLayout layout_picture(int output_width, int output_height, int picture_width, int picture_height,
                              bool integer_scaling) {
-    if (!integer_scaling || output_width < picture_width || output_height < picture_height)
-        return smooth_layout(output_width, output_height, picture_width, picture_height);
-    const double wanted = pixel_aspect(picture_width, picture_height);
-    const auto shape_error = [wanted](int factor_x, int factor_y) {
-        return std::abs(factor_y / (factor_x * wanted) - 1.0);
-    };
-    int best_x = 1, best_y = 1;
-    for (int factor_x = 1; factor_x <= output_width / picture_width; ++factor_x) {
-        for (int factor_y = 1; factor_y <= output_height / picture_height; ++factor_y) {
-            const double error = shape_error(factor_x, factor_y);
-            const double best_error = shape_error(best_x, best_y);
-            const bool near = error <= shape_tolerance;
-            const bool best_near = best_error <= shape_tolerance;
-            const bool larger = factor_x * factor_y > best_x * best_y;
-            const bool better =
-                near != best_near ? near
-                : near            ? larger
-                       : error < best_error - 1e-9 || (std::abs(error - best_error) <= 1e-9 && larger);
-            if (better) {
-                best_x = factor_x;
-                best_y = factor_y;
-            }
+    if (integer_scaling && picture_height > 0) {
+        for (int factor = output_height / picture_height; factor >= 1; --factor) {
+            const std::int64_t height = std::int64_t{factor} * picture_height;
+            const std::int64_t width = width_at_4_3(height);
+            if (width > output_width) continue;
+            if (width < picture_width) break;
+            return {centred(output_width, output_height, static_cast<int>(width), static_cast<int>(height)),
+                    static_cast<int>(width / picture_width), factor, false};
         }
     }
-    return {centred(output_width, output_height, best_x * picture_width, best_y * picture_height), best_x,
-            best_y};
+    return smooth_layout(output_width, output_height, picture_width, picture_height);
 }
 
 PicturePoint picture_point_at(const PixelRect& shown, int picture_width, int picture_height, int output_x,

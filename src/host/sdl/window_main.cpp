@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "host/common/game_run.h"
@@ -68,6 +69,12 @@ int run_window(const Options& options) {
         !fault.empty()) {
         std::fprintf(stderr, "vornlisk: cannot open a window: %s\n", fault.c_str());
         return usage;
+    }
+    if (options.scale > view.opened_scale()) {
+        const std::string opened =
+            view.opened_scale() > 0 ? "--scale " + std::to_string(view.opened_scale()) : "less than 640x480";
+        std::fprintf(stderr, "vornlisk: --scale %d does not fit the screen; the window opens at %s\n",
+                     options.scale, opened.c_str());
     }
     // Opened only once the window is there, so that a run without a display
     // leaves an earlier recording of that name alone.

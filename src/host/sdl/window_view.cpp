@@ -1,6 +1,7 @@
 #include "host/sdl/window_view.h"
 
 #include "host/common/wall_pacer.h"
+#include "host/common/window_fit.h"
 
 namespace vornlisk {
 
@@ -26,8 +27,12 @@ std::string WindowView::open(const WindowSettings& settings) {
     integer_scaling_ = settings.integer_scaling;
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("Vornlisk", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               base_width * settings.scale, base_height * settings.scale, flags);
+    // The first display, where a centred window opens.
+    const SDL_Rect usable = usable_area(0, settings.scale);
+    const WindowFit fit = fit_window(usable.w, usable.h, settings.scale);
+    opened_scale_ = fit.scale;
+    window_ = SDL_CreateWindow("Vornlisk", usable.x + (usable.w - fit.width) / 2,
+                               usable.y + (usable.h - fit.height) / 2, fit.width, fit.height, flags);
     if (window_ == nullptr) return SDL_GetError();
     SDL_SetWindowMinimumSize(window_, 320, 240);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -38,6 +43,15 @@ std::string WindowView::open(const WindowSettings& settings) {
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     display_changed();
     return {};
+}
+
+SDL_Rect WindowView::usable_area(int display, int wanted_scale) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(display, &usable) == 0 || SDL_GetDisplayBounds(display, &usable) == 0)
+        return usable;
+    // No display to measure: as asked, or the usual size.
+    const int scale = wanted_scale > 0 ? wanted_scale : 2;
+    return {0, 0, base_width * scale, base_height * scale};
 }
 
 void WindowView::display_changed() {
@@ -89,11 +103,12 @@ void WindowView::present(const ArgbFrame& frame) {
     if (picture == nullptr) return;
     SDL_UpdateTexture(picture, nullptr, frame.pixels.data(),
                       frame.width * static_cast<int>(sizeof(std::uint32_t)));
-    // The crisp step; skipped when the whole factors already give the final size.
+    // The crisp step; skipped when the whole factors already give the final
+    // size, or when the picture goes there crisply in one step.
     SDL_Texture* shown = picture;
     const int enlarged_width = frame.width * layout.prescale_x,
               enlarged_height = frame.height * layout.prescale_y;
-    if ((enlarged_width != layout.shown.w || enlarged_height != layout.shown.h) &&
+    if (layout.smooth && (enlarged_width != layout.shown.w || enlarged_height != layout.shown.h) &&
         SDL_RenderTargetSupported(renderer_)) {
         SDL_Texture* enlarged = texture(enlarged_, enlarged_width, enlarged_height, SDL_TEXTUREACCESS_TARGET,
                                         SDL_ScaleModeLinear);

@@ -11,7 +11,7 @@
 namespace vornlisk {
 
 struct WindowSettings {
-    int scale = 2;  // the starting window holds a 640x480 area this many times
+    int scale = 0;  // the starting window is this many times 640x480; 0: the largest that fits
     bool fullscreen = false;
     bool integer_scaling = false;
 };
@@ -27,8 +27,12 @@ public:
     WindowView& operator=(const WindowView&) = delete;
     ~WindowView();
 
-    // Returns an empty text, or why there is no window.
+    // Returns an empty text, or why there is no window. The window fits the
+    // usable area of the first display and is centred in it; the window
+    // manager's frame around it is not known before it is shown.
     std::string open(const WindowSettings& settings);
+    // The multiple of 640x480 the window opened at (0 when smaller).
+    int opened_scale() const { return opened_scale_; }
 
     void present(const ArgbFrame& frame);
     void toggle_fullscreen();
@@ -48,6 +52,8 @@ public:
     bool over_picture(int window_x, int window_y, int picture_width, int picture_height) const;
 
 private:
+    // The part of a display that windows may take (without panels and docks).
+    static SDL_Rect usable_area(int display, int wanted_scale);
     PictureLayout layout_for(int picture_width, int picture_height) const;
     SDL_Point to_output(int window_x, int window_y) const;
     SDL_Texture* texture(SDL_Texture*& slot, int width, int height, int access, SDL_ScaleMode scale_mode);
@@ -58,6 +64,7 @@ private:
     SDL_Texture* picture_ = nullptr;   // the mode's size, streaming
     SDL_Texture* enlarged_ = nullptr;  // whole multiples of it, render target
     bool integer_scaling_ = false;
+    int opened_scale_ = 0;
     static constexpr std::int64_t default_refresh_ns = 1'000'000'000 / 60;
     std::int64_t refresh_ns_ = default_refresh_ns;
     bool vsync_ = false;
