@@ -18,3 +18,17 @@ add_dependencies(vornlisk build_tree_drive_a)
 # build/vornlisk, as before: a link to build/bin/vornlisk.
 add_custom_command(TARGET vornlisk POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E create_symlink bin/vornlisk ${CMAKE_BINARY_DIR}/vornlisk)
+
+# The icon in the hicolor theme's sizes, drawn from the sprite art.
+set(VORNLISK_BUILD_ICONS ${CMAKE_BINARY_DIR}/share/icons/hicolor)
+set(ICON_FILES)
+foreach(size 16 24 32 48 64 128 256)
+  list(APPEND ICON_FILES ${VORNLISK_BUILD_ICONS}/${size}x${size}/apps/vornlisk.png)
+endforeach()
+file(GLOB ART_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/art/*.txt)
+add_custom_command(
+  OUTPUT ${ICON_FILES}
+  COMMAND make_icon ${CMAKE_SOURCE_DIR}/art ${VORNLISK_BUILD_ICONS}
+  DEPENDS make_icon ${ART_FILES}
+  COMMENT "Drawing the icon from the sprite art")
+add_custom_target(icons ALL DEPENDS ${ICON_FILES})
