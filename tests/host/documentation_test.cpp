@@ -142,9 +142,13 @@ TEST(Documentation, manual_page_gives_every_exit_status) {
     EXPECT_EQ(man_page_tags()["EXIT STATUS"], expected);
 }
 
-TEST(Documentation, manual_page_carries_the_project_version) {
+TEST(Documentation, manual_page_and_metainfo_carry_the_project_version) {
     const std::string first_lines = source_file("docs/vornlisk.6").substr(0, 200);
     EXPECT_NE(first_lines.find("\"vornlisk " VORNLISK_VERSION "\""), std::string::npos) << first_lines;
+    EXPECT_NE(source_file("packaging/org.vornlisk.vornlisk.metainfo.xml")
+                  .find("<release version=\"" VORNLISK_VERSION "\""),
+              std::string::npos)
+        << "the metainfo's releases should start with this version";
 }
 
 }  // namespace
