@@ -42,7 +42,8 @@ vornlisk::Script week_of_waiting() {
 }
 
 void headless_pace_nothing_due(benchmark::State& state) {
-    vornlisk::HeadlessHost host(week_of_waiting(), std::nullopt);
+    const vornlisk::ShotFolder no_shots;  // the script takes none
+    vornlisk::HeadlessHost host(week_of_waiting(), no_shots, std::nullopt);
     Machine machine(host, {});
     vornlisk::MachineScope scope(machine);
     pace_until_done(state, machine, "headless");

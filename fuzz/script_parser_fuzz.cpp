@@ -1,9 +1,11 @@
 // Any bytes as a script: the parser either refuses them with a message that
-// names a line or gives commands that all lie within a script's limits, and
-// every key it gives reads back from its recorded name.
+// names a line or gives commands that all lie within a script's limits,
+// every key it gives reads back from its recorded name and every shot name
+// stays inside the shots folder.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 
 #include "host/common/script.h"
@@ -20,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const ScriptCommand& command : parsed.script.commands) {
         if (command.at_ns < previous_ns || command.at_ns > parsed.script.end_ns) std::abort();
         previous_ns = command.at_ns;
+        if (command.kind == ScriptCommand::Kind::Shot) {
+            const std::filesystem::path shot = std::filesystem::path(command.shot_name).lexically_normal();
+            if (shot.is_absolute() || shot.empty() || *shot.begin() == "..") std::abort();
+        }
         if (command.kind != ScriptCommand::Kind::Key) continue;
         const auto name = name_of_key(command.key);
         const auto again = name ? key_from_name(*name) : std::nullopt;

@@ -25,6 +25,7 @@ protected:
     void start(std::string_view script_text, bool with_audio = false) {
         ParsedScript parsed = parse_script(script_text, "test");
         ASSERT_TRUE(parsed.ok()) << parsed.error;
+        ASSERT_EQ(shots_.open(folder_.path()), "");
         std::optional<WavWriter> audio_out;
         MachineOptions options;
         if (with_audio) {
@@ -32,7 +33,7 @@ protected:
             ASSERT_EQ(audio_out->open(folder_ / "out.wav", AudioMixer::sample_rate), "");
             options.audio = true;
         }
-        host_.emplace(std::move(parsed.script), std::move(audio_out));
+        host_.emplace(std::move(parsed.script), shots_, std::move(audio_out));
         machine_.emplace(*host_, options);
         scope_.emplace(*machine_);
     }
@@ -54,6 +55,7 @@ protected:
     }
 
     testing::TempFolder folder_;
+    ShotFolder shots_;
     std::optional<HeadlessHost> host_;
     std::optional<Machine> machine_;
     std::optional<MachineScope> scope_;
@@ -83,7 +85,7 @@ TEST_F(HeadlessRun, quit_ends_the_program_before_later_commands) {
     EXPECT_FALSE(run_to(100 * ms));
     EXPECT_EQ(ended_, ExitStatus::Normal);
     EXPECT_EQ(machine_->clock.now_ns(), 5 * ms);
-    EXPECT_FALSE(std::filesystem::exists("never.png"));
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "never.png"));
 }
 
 TEST_F(HeadlessRun, mouse_line_reaches_the_mouse_driver) {
@@ -94,8 +96,8 @@ TEST_F(HeadlessRun, mouse_line_reaches_the_mouse_driver) {
 }
 
 TEST_F(HeadlessRun, shot_writes_the_picture_at_its_time) {
-    const std::string path = (folder_ / "a.png").string();
-    start("wait 3\nshot " + path + "\nwait 10\n");
+    const std::filesystem::path path = folder_ / "a.png";
+    start("wait 3\nshot a.png\nwait 10\n");
     set_screen_mode(ScreenMode::Graphics320x200);
     fill_box(0, 0, 319, 199, 4);
     ASSERT_TRUE(run_to(2 * ms));

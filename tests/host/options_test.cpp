@@ -24,15 +24,17 @@ TEST(Options, defaults_without_arguments) {
     EXPECT_EQ(o.drive_a, std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() /
                              "share/vornlisk/drive_a");
     EXPECT_FALSE(o.audio_out);
+    EXPECT_EQ(o.shots, ".");
     EXPECT_FALSE(o.no_mouse);
     EXPECT_EQ(o.scale, 0);  // the largest that fits the screen
 }
 
 TEST(Options, every_option_is_taken) {
     const ParsedOptions parsed =
-        parse({"--headless", "--script", "s.txt", "--drive-a", "/tmp/a", "--speed", "100000", "--clock",
-               "23:59:59", "--audio-out", "o.wav", "--no-mouse", "--scale", "10", "--fullscreen",
-               "--integer-scaling", "--mute", "--record", "r.txt"});
+        parse({"--headless", "--script",   "s.txt",    "--drive-a",   "/tmp/a",       "--speed",
+               "100000",     "--clock",    "23:59:59", "--audio-out", "o.wav",        "--shots",
+               "pictures",   "--no-mouse", "--scale",  "10",          "--fullscreen", "--integer-scaling",
+               "--mute",     "--record",   "r.txt"});
     ASSERT_TRUE(parsed.ok()) << parsed.error;
     const Options& o = parsed.options;
     EXPECT_TRUE(o.headless);
@@ -41,6 +43,7 @@ TEST(Options, every_option_is_taken) {
     EXPECT_EQ(o.speed_percent, 100000);
     EXPECT_EQ(o.start_of_day_seconds, 23 * 3600 + 59 * 60 + 59);
     EXPECT_EQ(o.audio_out, "o.wav");
+    EXPECT_EQ(o.shots, "pictures");
     EXPECT_TRUE(o.no_mouse);
     EXPECT_EQ(o.scale, 10);
     EXPECT_TRUE(o.fullscreen);
@@ -103,6 +106,7 @@ TEST(Options, unusable_command_lines_name_the_fault) {
         {{"--clock", "12::00"}, "HH:MM:SS"},
         {{"--clock", "123:00:00"}, "HH:MM:SS"},
         {{"--drive-a", ""}, "--drive-a needs a folder"},
+        {{"--shots="}, "--shots needs a folder"},
         {{"--script="}, "--script needs a file name"},
         {{"--audio-out", ""}, "--audio-out needs a file name"},
         {{"--mute=yes"}, "--mute takes no value"},
@@ -140,9 +144,10 @@ TEST(Options, short_and_long_spellings_of_help_and_version) {
 TEST(Options, help_lists_every_option) {
     EXPECT_TRUE(parse({"--help", "--headless"}).options.help);
     const std::string help = help_text();
-    for (const char* name : {"-h, --help", "--version", "--headless", "--script FILE", "--drive-a DIR",
-                             "--speed P", "--clock HH:MM:SS", "--audio-out FILE.wav", "--no-mouse",
-                             "--scale N", "--fullscreen", "--integer-scaling", "--mute", "--record FILE"})
+    for (const char* name :
+         {"-h, --help", "--version", "--headless", "--script FILE", "--drive-a DIR", "--speed P",
+          "--clock HH:MM:SS", "--audio-out FILE.wav", "--shots DIR", "--no-mouse", "--scale N",
+          "--fullscreen", "--integer-scaling", "--mute", "--record FILE"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
     for (const char* hotkey : {"Alt+Enter", "F11", "F12", "Pause"})
         EXPECT_NE(help.find(hotkey), std::string::npos) << hotkey;

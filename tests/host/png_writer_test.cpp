@@ -6,6 +6,7 @@
 
 #include "platform/glyphs.h"
 #include "platform/palettes.h"
+#include "support/folder_listing.h"
 #include "support/png_reader.h"
 #include "support/run_program.h"
 
@@ -28,16 +29,21 @@ protected:
         display.palette = mode == ScreenMode::Graphics320x200 ? vga_default_256_colours : standard_16_colours;
         return display;
     }
+    void SetUp() override { ASSERT_EQ(shots_.open(folder_.path()), ""); }
+    std::string write(const DisplayState& display, const std::string& name = "shot.png") {
+        return write_screenshot(display, shots_, name, ShotFolder::Existing::replace).fault;
+    }
     std::filesystem::path shot_path() const { return folder_ / "shot.png"; }
 
     testing::TempFolder folder_;
+    ShotFolder shots_;
 };
 
 TEST_F(Screenshot, picture_of_320x200_reads_back_index_for_index_with_256_colours) {
     DisplayState display = display_in(ScreenMode::Graphics320x200);
     display.palette[5] = {63, 21, 0};
     display.palette[255] = {1, 62, 32};
-    ASSERT_EQ(write_screenshot(display, shot_path()), "");
+    ASSERT_EQ(write(display), "");
     const auto png = read_indexed_png(shot_path());
     EXPECT_EQ(png.width, 320);
     EXPECT_EQ(png.height, 200);
@@ -51,7 +57,7 @@ TEST_F(Screenshot, picture_of_320x200_reads_back_index_for_index_with_256_colour
 
 TEST_F(Screenshot, picture_of_640x350_has_the_16_colours) {
     const DisplayState display = display_in(ScreenMode::Graphics640x350);
-    ASSERT_EQ(write_screenshot(display, shot_path()), "");
+    ASSERT_EQ(write(display), "");
     const auto png = read_indexed_png(shot_path());
     EXPECT_EQ(png.width, 640);
     EXPECT_EQ(png.height, 350);
@@ -66,7 +72,7 @@ TEST_F(Screenshot, text_mode_is_drawn_from_its_cells_in_8x14_glyphs) {
     DisplayState display;  // the start-up text mode
     display.text_cells[0] = {'A', 15};
     display.text_cells[24 * 80 + 79] = {'Z', 12};
-    ASSERT_EQ(write_screenshot(display, shot_path()), "");
+    ASSERT_EQ(write(display), "");
     const auto png = read_indexed_png(shot_path());
     ASSERT_EQ(png.width, 640);
     ASSERT_EQ(png.height, 350);
@@ -88,21 +94,20 @@ TEST_F(Screenshot, text_mode_is_drawn_from_its_cells_in_8x14_glyphs) {
 
 TEST_F(Screenshot, shot_overwrites_an_earlier_file) {
     DisplayState display = display_in(ScreenMode::Graphics320x200);
-    ASSERT_EQ(write_screenshot(display, shot_path()), "");
+    ASSERT_EQ(write(display), "");
     display.picture.assign(display.picture.size(), 9);
-    ASSERT_EQ(write_screenshot(display, shot_path()), "");
+    ASSERT_EQ(write(display), "");
     EXPECT_EQ(read_indexed_png(shot_path()).at(100, 100), 9);
 }
 
 TEST_F(Screenshot, unwritable_path_gives_the_reason_and_leaves_no_file) {
     const DisplayState display = display_in(ScreenMode::Graphics640x350);
-    const auto path = folder_ / "missing" / "shot.png";
-    EXPECT_NE(write_screenshot(display, path).find("No such file"), std::string::npos);
+    EXPECT_NE(write(display, "missing/shot.png").find("No such file"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder_ / "missing"));
     std::filesystem::create_directory(folder_ / "taken.png");
-    EXPECT_NE(write_screenshot(display, folder_ / "taken.png"), "");
-    EXPECT_TRUE(std::filesystem::is_directory(folder_ / "taken.png"));
-    EXPECT_FALSE(std::filesystem::exists(folder_ / "taken.png.tmp"));
+    const auto before = testing::folder_listing(folder_.path());
+    EXPECT_EQ(write(display, "taken.png"), "not a regular file");
+    EXPECT_EQ(testing::folder_listing(folder_.path()), before);
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
+
+#include "support/run_program.h"
 
 namespace vornlisk {
 namespace {
@@ -102,6 +106,11 @@ const MalformedCase malformed_cases[] = {
     {"shot a.png b.png\n", 1, "expected \"shot FILE.png\""},
     {"shot a.gif\n", 1, "ending in .png"},
     {"shot .png\n", 1, "ending in .png"},
+    {"shot /tmp/a.png\n", 1, "shot \"/tmp/a.png\" is an absolute path"},
+    {"shot //a.png\n", 1, "is an absolute path"},
+    {"wait 1\nshot ../a.png\n", 2, "shot \"../a.png\" has a \"..\" part"},
+    {"shot sub/../../a.png\n", 1, "has a \"..\" part"},
+    {"shot sub/../a.png\n", 1, "has a \"..\" part"},  // inside again, but refused all the same
     {"quit now\n", 1, "quit takes no arguments"},
     {"type caf\xC3\xA9\n", 1, "invalid character (byte 0xC3) in column 9"},
     {"key \x1b\n", 1, "invalid character (byte 0x1B)"},
@@ -150,7 +159,7 @@ TEST(ScriptParser, waits_set_the_time_of_the_commands_after_them) {
     EXPECT_EQ(commands[2].y, 349);
     EXPECT_EQ(commands[2].buttons, 7);
     EXPECT_EQ(commands[3].kind, Kind::Shot);
-    EXPECT_EQ(commands[3].shot_path, "out/a.PNG");
+    EXPECT_EQ(commands[3].shot_name, "out/a.PNG");
     EXPECT_EQ(commands[3].at_ns, 150 * ms);
     EXPECT_EQ(commands[4].kind, Kind::Quit);
     EXPECT_EQ(parsed.script.end_ns, 155 * ms);
@@ -177,14 +186,86 @@ TEST(ScriptParser, empty_script_has_run_out_at_once) {
     EXPECT_EQ(parsed.script.end_ns, 0);
 }
 
-TEST(ScriptFile, missing_script_file_names_the_file) {
-    const ParsedScript parsed = read_script_file("/nonexistent/folder/moves.txt");
+TEST(ScriptParser, shot_names_inside_the_folder_are_taken_as_written) {
+    for (const char* name : {"a.png", "A.PnG", "sub/a.png", "sub/deeper/a.png", "./a.png", "sub//a.png",
+                             "..a.png", "a..png", "...png", "sub/..png", "-.png"}) {
+        const ParsedScript parsed = parse_script(std::string("shot ") + name + "\n", "s");
+        ASSERT_TRUE(parsed.ok()) << name << ": " << parsed.error;
+        EXPECT_EQ(parsed.script.commands.at(0).shot_name, name);
+    }
+}
+
+// A script read from a file, with the folder its shots go to.
+class ScriptFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(folder_ / "shots" / "sub");
+        std::filesystem::create_directory(folder_ / "outside");
+        ASSERT_EQ(shots_.open(folder_ / "shots"), "");
+    }
+    ParsedScript read(const std::string& text) {
+        std::ofstream(folder_ / "moves.txt") << text;
+        return read_script_file(folder_ / "moves.txt", shots_);
+    }
+    void link(const std::filesystem::path& target, const std::string& name) {
+        std::filesystem::create_symlink(target, folder_ / "shots" / name);
+    }
+
+    testing::TempFolder folder_;
+    ShotFolder shots_;
+};
+
+TEST_F(ScriptFile, missing_script_file_names_the_file) {
+    const ParsedScript parsed = read_script_file("/nonexistent/folder/moves.txt", shots_);
     EXPECT_FALSE(parsed.ok());
     EXPECT_NE(parsed.error.find("cannot read script /nonexistent/folder/moves.txt"), std::string::npos)
         << parsed.error;
 }
 
-TEST(ScriptFile, folder_given_as_script_is_refused) { EXPECT_FALSE(read_script_file("/").ok()); }
+TEST_F(ScriptFile, folder_given_as_script_is_refused) { EXPECT_FALSE(read_script_file("/", shots_).ok()); }
+
+struct LinkCase {
+    const char* name;
+    const char* link;    // made in the shots folder
+    const char* target;  // of the link
+    const char* shot;
+    const char* fault;  // a part of the message
+};
+
+void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.name; }
+
+const LinkCase link_cases[] = {
+    {"folder_link_to_outside", "out", "../outside", "out/a.png", "leads through the symbolic link \"out\""},
+    {"deeper_folder_link", "sub/out", "/", "sub/out/tmp/a.png", "through the symbolic link \"sub/out\""},
+    {"link_at_the_name", "a.png", "../outside/a.png", "a.png", "shot \"a.png\" is a symbolic link"},
+    {"link_at_a_name_in_a_sub_folder", "sub/a.png", "/tmp/a.png", "./sub/a.png", "is a symbolic link"},
+    // Even a link that stays inside is not followed: where it leads can change.
+    {"link_inside_the_folder", "here", "sub", "here/a.png", "through the symbolic link \"here\""},
+};
+
+class ScriptFileLinks : public ScriptFile, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(ScriptFileLinks, shot_through_a_symbolic_link_is_a_bad_line) {
+    const LinkCase& c = GetParam();
+    link(c.target, c.link);
+    const ParsedScript parsed = read(std::string("wait 5\nshot fine.png\n\nshot ") + c.shot + "\n");
+    EXPECT_EQ(parsed.error.rfind("script " + (folder_ / "moves.txt").string() + " line 4: ", 0), 0u)
+        << parsed.error;
+    EXPECT_NE(parsed.error.find(c.fault), std::string::npos) << parsed.error;
+    EXPECT_TRUE(parsed.script.commands.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ScriptFileLinks, ::testing::ValuesIn(link_cases),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+TEST_F(ScriptFile, shots_into_folders_not_there_yet_are_left_to_the_write) {
+    // Writing into a folder that does not exist fails then and is reported;
+    // reading the script has nothing against it.
+    std::ofstream(folder_ / "shots" / "file") << "not a folder";
+    const ParsedScript parsed = read("shot missing/a.png\nshot file/a.png\nshot sub/a.png\n");
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    EXPECT_EQ(parsed.script.commands.size(), 3u);
+}
 
 TEST(ScriptRecorder, recording_replays_to_the_same_commands) {
     std::ostringstream out;
@@ -193,8 +274,8 @@ TEST(ScriptRecorder, recording_replays_to_the_same_commands) {
     recorder.record_key(1'900'000, {0, scan::up, false});  // same millisecond: no wait
     recorder.record_mouse(250 * ms, 700, -3, 9);           // kept within what a script takes
     recorder.record_key(250 * ms, {0, 0, true});
-    recorder.record_key(251 * ms, {0xE9, 0, false});         // no script line gives it
-    recorder.record_shot(251 * ms, "/tmp/pictures/x.png");   // replayed beside the script
+    recorder.record_key(251 * ms, {0xE9, 0, false});  // no script line gives it
+    recorder.record_shot(251 * ms, "x.png");
     recorder.record_quit((251 + 2 * max_wait_ms + 4) * ms);  // longer than one wait line holds
     EXPECT_EQ(out.str(),
               "wait 1\nkey a\nkey Up\nwait 249\nmouse 639 0 1\nkey Shift\nwait 1\n"
@@ -205,7 +286,7 @@ TEST(ScriptRecorder, recording_replays_to_the_same_commands) {
     ASSERT_EQ(replay.script.commands.size(), 6u);
     EXPECT_EQ(replay.script.commands[1].at_ns, 1 * ms);
     EXPECT_EQ(replay.script.commands[2].at_ns, 250 * ms);
-    EXPECT_EQ(replay.script.commands[4].shot_path, "x.png");
+    EXPECT_EQ(replay.script.commands[4].shot_name, "x.png");
     EXPECT_EQ(replay.script.commands[5].kind, Kind::Quit);
     EXPECT_EQ(replay.script.commands[5].at_ns, (251 + 2 * max_wait_ms + 4) * ms);
 }

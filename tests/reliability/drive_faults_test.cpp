@@ -10,6 +10,7 @@
 #include "reliability/other_user.h"
 #include "reliability/sanitizer_build.h"
 #include "support/case_name.h"
+#include "support/folder_listing.h"
 #include "support/png_reader.h"
 #include "support/run_program.h"
 

@@ -15,7 +15,7 @@ Script parsed_or_thrown(std::string_view text) {
 
 }  // namespace
 
-ScriptedHost::ScriptedHost(std::string_view script_text) : player_(parsed_or_thrown(script_text)) {
+ScriptedHost::ScriptedHost(std::string_view script_text) : player_(parsed_or_thrown(script_text), no_shots_) {
     // The script says when the run is over.
     idle_limit_ns = std::numeric_limits<std::int64_t>::max();
 }

@@ -19,6 +19,7 @@ public:
     std::function<void(Machine&)> on_pace;
 
 private:
+    ShotFolder no_shots_;  // the generated scripts take none
     ScriptPlayer player_;
 };
 

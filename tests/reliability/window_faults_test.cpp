@@ -40,6 +40,27 @@ TEST(WindowFaults, no_display_is_one_line_and_exit_2) {
     }
 }
 
+// The window reads its --script by the same rule as a headless run: a shot
+// that would leave the shots folder stops it before a window opens.
+TEST(WindowFaults, script_with_a_shot_outside_the_folder_is_refused_before_the_window) {
+    TempFolder folder;
+    fs::create_directory(folder / "shots");
+    fs::create_symlink("..", folder / "shots" / "up");
+    const std::pair<const char*, const char*> cases[] = {
+        {"shot ../a.png\n", "has a \"..\" part"},
+        {"shot /tmp/a.png\n", "is an absolute path"},
+        {"shot up/a.png\n", "leads through the symbolic link \"up\""},
+    };
+    for (const auto& [line, fault] : cases) {
+        std::ofstream(folder / "s.txt") << "wait 10\n" << line;
+        const ProgramRun run = run_program({"--script", "s.txt", "--shots", "shots"}, folder.path());
+        EXPECT_EQ(run.exit_status, 2) << describe(run);
+        EXPECT_EQ(run.err.rfind("vornlisk: script s.txt line 2: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(fault), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+}
+
 struct SoundFault {
     const char* name;
     const char* driver;           // SDL_AUDIODRIVER

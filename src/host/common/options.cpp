@@ -49,6 +49,14 @@ std::function<std::string(Options&, std::string_view)> path(
     };
 }
 
+std::function<std::string(Options&, std::string_view)> folder(std::filesystem::path Options::*field) {
+    return [field](Options& options, std::string_view value) {
+        if (value.empty()) return std::string("needs a folder");
+        options.*field = std::filesystem::path(value);
+        return std::string();
+    };
+}
+
 std::function<std::string(Options&, std::string_view)> integer(int Options::*field, std::int64_t min,
                                                                std::int64_t max) {
     return [field, min, max](Options& options, std::string_view value) {
@@ -77,11 +85,7 @@ const std::vector<OptionRule>& option_rules() {
         {"--headless", "", "run without a window, driven by --script", flag(&Options::headless)},
         {"--script", "FILE", "the input script to play (see vornlisk(6))", path(&Options::script)},
         {"--drive-a", "DIR", "the folder that stands for drive A: (default: the bundled sprites)",
-         [](Options& options, std::string_view value) {
-             if (value.empty()) return std::string("needs a folder");
-             options.drive_a = std::filesystem::path(value);
-             return std::string();
-         }},
+         folder(&Options::drive_a)},
         {"--speed", "P", "machine speed in percent, 1 to 100000 (default 100)",
          integer(&Options::speed_percent, 1, 100000)},
         {"--clock", "HH:MM:SS", "time of day at start (default 12:00:00)",
@@ -92,6 +96,8 @@ const std::vector<OptionRule>& option_rules() {
              return std::string();
          }},
         {"--audio-out", "FILE.wav", "write all sound to a 16-bit PCM WAV file", path(&Options::audio_out)},
+        {"--shots", "DIR", "the folder that shots and screenshots go to (default: the current one)",
+         folder(&Options::shots)},
         {"--no-mouse", "", "run without a mouse driver", flag(&Options::no_mouse)},
         {"--scale", "N", "window: N times 640x480, 1 to 10 (default: the largest that fits)",
          integer(&Options::scale, 1, 10)},

@@ -25,6 +25,7 @@ struct Options {
     int speed_percent = 100;
     std::int64_t start_of_day_seconds = 12 * 3600;
     std::optional<std::filesystem::path> audio_out;
+    std::filesystem::path shots = ".";  // where shots and F12 screenshots go
     bool no_mouse = false;
 
     // Window host.

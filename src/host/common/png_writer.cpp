@@ -2,10 +2,8 @@
 
 #include <png.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <system_error>
+#include <cstdint>
+#include <vector>
 
 #include "host/common/indexed_frame.h"
 
@@ -13,9 +11,8 @@ namespace vornlisk {
 
 namespace {
 
-// The PNG goes to a file beside the target first and replaces it only when
-// complete, so that a failed write never leaves half a picture.
-std::string write_png_file(const IndexedFrame& frame, const std::filesystem::path& path) {
+// The PNG file's bytes, or an empty list and libpng's message.
+std::vector<std::uint8_t> encode_png(const IndexedFrame& frame, std::string& fault) {
     std::vector<png_color> colourmap;
     for (const Rgb& colour : frame.palette)
         colourmap.push_back({to_8_bit(colour.r), to_8_bit(colour.g), to_8_bit(colour.b)});
@@ -27,33 +24,27 @@ std::string write_png_file(const IndexedFrame& frame, const std::filesystem::pat
     image.format = PNG_FORMAT_RGB_COLORMAP;
     image.colormap_entries = static_cast<png_uint_32>(colourmap.size());
 
-    std::filesystem::path partial = path;
-    partial += ".tmp";
-    std::FILE* file = std::fopen(partial.c_str(), "wb");
-    if (file == nullptr) return std::strerror(errno);
-    const bool written =
-        png_image_write_to_stdio(&image, file, 0, frame.pixels.data(), frame.width, colourmap.data()) != 0;
-    const std::string png_message = image.message;
+    std::vector<std::uint8_t> bytes(PNG_IMAGE_PNG_SIZE_MAX(image));
+    png_alloc_size_t size = bytes.size();
+    if (png_image_write_to_memory(&image, bytes.data(), &size, 0, frame.pixels.data(), frame.width,
+                                  colourmap.data()) == 0) {
+        fault = image.message;
+        bytes.clear();
+    } else {
+        bytes.resize(size);
+    }
     png_image_free(&image);
-    std::string fault = written ? "" : png_message;
-    if (std::fflush(file) != 0 && fault.empty()) fault = std::strerror(errno);
-    if (std::fclose(file) != 0 && fault.empty()) fault = std::strerror(errno);
-    if (fault.empty()) {
-        std::error_code error;
-        std::filesystem::rename(partial, path, error);
-        if (error) fault = error.message();
-    }
-    if (!fault.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove(partial, ignored);
-    }
-    return fault;
+    return bytes;
 }
 
 }  // namespace
 
-std::string write_screenshot(const DisplayState& display, const std::filesystem::path& path) {
-    return write_png_file(render_frame(display), path);
+ShotFolder::Written write_screenshot(const DisplayState& display, const ShotFolder& folder,
+                                     const std::string& name, ShotFolder::Existing existing) {
+    std::string fault;
+    const std::vector<std::uint8_t> bytes = encode_png(render_frame(display), fault);
+    if (!fault.empty()) return {fault};
+    return folder.write_file(name, bytes, existing);
 }
 
 }  // namespace vornlisk

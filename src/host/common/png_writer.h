@@ -1,15 +1,17 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 
+#include "host/common/shot_folder.h"
 #include "platform/display_state.h"
 
 namespace vornlisk {
 
 // Writes the picture as an indexed-colour PNG of the mode's own size, its
-// palette expanded from 6 to 8 bits. Returns an empty text, or why the file
-// could not be written (the file is then left as it was).
-std::string write_screenshot(const DisplayState& display, const std::filesystem::path& path);
+// palette expanded from 6 to 8 bits, as the file NAME of the shots folder.
+// When it cannot be written, the fault says why and the folder is left as
+// it was.
+ShotFolder::Written write_screenshot(const DisplayState& display, const ShotFolder& folder,
+                                     const std::string& name, ShotFolder::Existing existing);
 
 }  // namespace vornlisk

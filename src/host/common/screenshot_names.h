@@ -1,19 +1,22 @@
 #pragma once
 
-#include <filesystem>
+#include <string>
+
+#include "host/common/shot_folder.h"
 
 namespace vornlisk {
 
 // Hands out the names of the screenshots taken by a key: vornlisk-0001.png,
-// vornlisk-0002.png, ... in a folder, never one that names a file already;
-// an empty path once the numbers have run out.
+// vornlisk-0002.png, ... in the shots folder, never one that names a file
+// already; an empty name once the numbers have run out.
 class ScreenshotNames {
 public:
-    explicit ScreenshotNames(std::filesystem::path folder) : folder_(std::move(folder)) {}
-    std::filesystem::path next();
+    // The folder must outlive the names.
+    explicit ScreenshotNames(const ShotFolder& folder) : folder_(folder) {}
+    std::string next();
 
 private:
-    std::filesystem::path folder_;
+    const ShotFolder& folder_;
     int last_number_ = 0;
 };
 

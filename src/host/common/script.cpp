@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "host/common/integer_text.h"
+#include "host/common/shot_name.h"
 
 namespace vornlisk {
 
@@ -180,11 +181,9 @@ private:
             next.buttons = static_cast<int>(*buttons);
         } else if (command == "shot") {
             if (arguments.size() != 1) return "expected \"shot FILE.png\"";
-            const std::string_view file = arguments[0];
-            if (file.size() < 5 || !equal_ignoring_case(file.substr(file.size() - 4), ".png"))
-                return "shot needs a file name ending in .png, not " + quoted(file);
+            if (std::string fault = shot_name_fault(arguments[0]); !fault.empty()) return fault;
             next.kind = ScriptCommand::Kind::Shot;
-            next.shot_path = std::filesystem::path(file);
+            next.shot_name = std::string(arguments[0]);
         } else if (command == "quit") {
             if (!arguments.empty()) return "quit takes no arguments";
             next.kind = ScriptCommand::Kind::Quit;
@@ -240,7 +239,7 @@ ParsedScript parse_script(std::string_view text, std::string_view name) {
     return ScriptParser(name).parse(text);
 }
 
-ParsedScript read_script_file(const std::filesystem::path& path) {
+ParsedScript read_script_file(const std::filesystem::path& path, const ShotFolder& shots) {
     ParsedScript failed;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -261,7 +260,15 @@ ParsedScript read_script_file(const std::filesystem::path& path) {
         failed.error = "cannot read script " + path.string() + ": " + std::strerror(errno);
         return failed;
     }
-    return parse_script(text, path.string());
+    ParsedScript parsed = parse_script(text, path.string());
+    for (const ScriptCommand& command : parsed.script.commands) {
+        if (command.kind != ScriptCommand::Kind::Shot) continue;
+        if (const std::string fault = shots.leaving_fault(command.shot_name); !fault.empty()) {
+            failed.error = "script " + path.string() + " line " + std::to_string(command.line) + ": " + fault;
+            return failed;
+        }
+    }
+    return parsed;
 }
 
 ScriptRecorder::ScriptRecorder(std::ostream& out) : out_(out) {}
@@ -292,9 +299,9 @@ void ScriptRecorder::record_mouse(std::int64_t now_ns, int x, int y, int buttons
          << (buttons & max_mouse_buttons) << '\n';
 }
 
-void ScriptRecorder::record_shot(std::int64_t now_ns, const std::filesystem::path& path) {
+void ScriptRecorder::record_shot(std::int64_t now_ns, const std::string& name) {
     wait_until(now_ns);
-    out_ << "shot " << path.filename().string() << '\n';
+    out_ << "shot " << name << '\n';
 }
 
 void ScriptRecorder::record_quit(std::int64_t now_ns) {

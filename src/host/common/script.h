@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/common/shot_folder.h"
 #include "platform/keyboard_buffer.h"
 
 namespace vornlisk {
@@ -19,9 +20,9 @@ struct ScriptCommand {
     Kind kind = Kind::Quit;
     std::int64_t at_ns = 0;
     int line = 0;
-    KeyPress key;                     // Key
-    int x = 0, y = 0, buttons = 0;    // Mouse
-    std::filesystem::path shot_path;  // Shot
+    KeyPress key;                   // Key
+    int x = 0, y = 0, buttons = 0;  // Mouse
+    std::string shot_name;          // Shot: a name in the shots folder
 };
 
 // A whole script, read before the game starts. It has run out once every
@@ -44,7 +45,9 @@ constexpr std::int64_t max_script_ms = 7 * max_wait_ms;
 constexpr std::size_t max_script_line_length = 4096;
 
 ParsedScript parse_script(std::string_view text, std::string_view name);
-ParsedScript read_script_file(const std::filesystem::path& path);
+// Reads and parses the file; a shot whose name leads out of the shots
+// folder through a symbolic link is a bad line too.
+ParsedScript read_script_file(const std::filesystem::path& path, const ShotFolder& shots);
 
 // The key a `key` argument names: one printable character or a key name
 // (case-insensitive), nullopt when it names no key.
@@ -63,8 +66,9 @@ public:
     void record_key(std::int64_t now_ns, const KeyPress& key);
     void record_mouse(std::int64_t now_ns, int x, int y, int buttons);
     void record_quit(std::int64_t now_ns);
-    // A screenshot taken at this time, so that the replay takes it too.
-    void record_shot(std::int64_t now_ns, const std::filesystem::path& path);
+    // A screenshot of this name in the shots folder taken at this time, so
+    // that the replay takes it too.
+    void record_shot(std::int64_t now_ns, const std::string& name);
 
 private:
     void wait_until(std::int64_t now_ns);

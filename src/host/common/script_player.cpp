@@ -20,10 +20,11 @@ void ScriptPlayer::run_due_commands(Machine& machine) {
                 machine.mouse_event(command.x, command.y, command.buttons);
                 break;
             case ScriptCommand::Kind::Shot:
-                if (const std::string fault = write_screenshot(machine.display, command.shot_path);
-                    !fault.empty())
+                if (const auto written = write_screenshot(machine.display, shots_, command.shot_name,
+                                                          ShotFolder::Existing::replace);
+                    !written.fault.empty())
                     std::fprintf(stderr, "vornlisk: cannot write screenshot %s: %s\n",
-                                 command.shot_path.c_str(), fault.c_str());
+                                 command.shot_name.c_str(), written.fault.c_str());
                 break;
             case ScriptCommand::Kind::Quit:
                 done_ = true;

@@ -14,8 +14,8 @@ constexpr std::int64_t audio_slice_ns = 20'000'000;
 constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
 }  // namespace
 
-HeadlessHost::HeadlessHost(Script script, std::optional<WavWriter> audio_out)
-    : script_(std::move(script)), audio_out_(std::move(audio_out)) {
+HeadlessHost::HeadlessHost(Script script, const ShotFolder& shots, std::optional<WavWriter> audio_out)
+    : script_(std::move(script), shots), audio_out_(std::move(audio_out)) {
     next_audio_ns_ = audio_out_ ? audio_slice_ns : never;
 }
 

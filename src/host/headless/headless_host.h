@@ -6,6 +6,7 @@
 
 #include "host/common/script.h"
 #include "host/common/script_player.h"
+#include "host/common/shot_folder.h"
 #include "host/headless/wav_writer.h"
 #include "platform/host.h"
 
@@ -15,8 +16,9 @@ namespace vornlisk {
 // gives the input, screenshots and the WAV file are the output.
 class HeadlessHost : public Host {
 public:
-    // audio_out, when given, is open and receives every sample.
-    HeadlessHost(Script script, std::optional<WavWriter> audio_out);
+    // audio_out, when given, is open and receives every sample; the shots
+    // folder must outlive the host.
+    HeadlessHost(Script script, const ShotFolder& shots, std::optional<WavWriter> audio_out);
 
     void pace(Machine& machine) override;
     void program_ended(Machine& machine) override;

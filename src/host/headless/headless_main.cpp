@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/common/game_run.h"
+#include "host/common/shot_folder.h"
 #include "host/headless/headless_host.h"
 #include "platform/audio_mixer.h"
 #include "platform/program_end.h"
@@ -11,7 +12,13 @@ namespace vornlisk {
 
 int run_headless(const Options& options) {
     constexpr int usage = static_cast<int>(ExitStatus::Usage);
-    ParsedScript parsed = read_script_file(options.script.value_or(""));
+    ShotFolder shots;
+    if (const std::string fault = shots.open(options.shots); !fault.empty()) {
+        std::fprintf(stderr, "vornlisk: cannot use the shots folder %s: %s\n", options.shots.c_str(),
+                     fault.c_str());
+        return usage;
+    }
+    ParsedScript parsed = read_script_file(options.script.value_or(""), shots);
     if (!parsed.ok()) {
         std::fprintf(stderr, "vornlisk: %s\n", parsed.error.c_str());
         return usage;
@@ -26,7 +33,7 @@ int run_headless(const Options& options) {
             return usage;
         }
     }
-    HeadlessHost host(std::move(parsed.script), std::move(audio_out));
+    HeadlessHost host(std::move(parsed.script), shots, std::move(audio_out));
     const int status = run_game(host, machine_options(options));
     // A run whose sound file is incomplete did not do what it was asked.
     return status == static_cast<int>(ExitStatus::Normal) && host.audio_out_failed() ? usage : status;

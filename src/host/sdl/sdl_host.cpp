@@ -40,8 +40,14 @@ int button_bit(Uint8 sdl_button) {
 
 }  // namespace
 
-SdlHost::SdlHost(WindowView& view, AudioOutput& audio, ScriptRecorder* recorder, ScriptPlayer* script)
-    : view_(view), audio_(audio), recorder_(recorder), script_(script) {}
+SdlHost::SdlHost(WindowView& view, AudioOutput& audio, const ShotFolder& shots, ScriptRecorder* recorder,
+                 ScriptPlayer* script)
+    : view_(view),
+      audio_(audio),
+      recorder_(recorder),
+      script_(script),
+      shots_(shots),
+      screenshot_names_(shots) {}
 
 void SdlHost::pace(Machine& machine) {
     const std::int64_t now = machine.clock.now_ns();
@@ -242,18 +248,25 @@ void SdlHost::deliver_pending(Machine& machine) {
 }
 
 void SdlHost::take_screenshot(Machine& machine) {
-    const std::filesystem::path path = screenshot_names_.next();
-    if (path.empty()) {
-        std::fputs("vornlisk: no free screenshot name left (vornlisk-99999.png is taken)\n", stderr);
+    std::string name;
+    ShotFolder::Written written;
+    // A file that appears under the chosen name meanwhile is kept: the next name is tried.
+    do {
+        name = screenshot_names_.next();
+        if (name.empty()) {
+            std::fputs("vornlisk: no free screenshot name left (vornlisk-99999.png is taken)\n", stderr);
+            return;
+        }
+        written = write_screenshot(machine.display, shots_, name, ShotFolder::Existing::keep);
+    } while (written.name_taken);
+    if (!written.fault.empty()) {
+        std::fprintf(stderr, "vornlisk: cannot write screenshot %s: %s\n", name.c_str(),
+                     written.fault.c_str());
         return;
     }
-    if (const std::string fault = write_screenshot(machine.display, path); !fault.empty()) {
-        std::fprintf(stderr, "vornlisk: cannot write screenshot %s: %s\n", path.c_str(), fault.c_str());
-        return;
-    }
-    std::printf("%s\n", path.filename().c_str());
+    std::printf("%s\n", name.c_str());
     std::fflush(stdout);
-    if (recorder_ != nullptr) recorder_->record_shot(machine.clock.now_ns(), path);
+    if (recorder_ != nullptr) recorder_->record_shot(machine.clock.now_ns(), name);
 }
 
 void SdlHost::present_if_due(Machine& machine, std::int64_t wall_ns) {

@@ -30,8 +30,10 @@ public:
     // How many times as fast as the wall clock the game runs while F11 is held.
     static constexpr int fast_forward_rate = 8;
 
-    // recorder and script may be null; the host uses them, it does not own them.
-    SdlHost(WindowView& view, AudioOutput& audio, ScriptRecorder* recorder, ScriptPlayer* script);
+    // recorder and script may be null; the host uses them and the shots
+    // folder (F12), it does not own them.
+    SdlHost(WindowView& view, AudioOutput& audio, const ShotFolder& shots, ScriptRecorder* recorder,
+            ScriptPlayer* script);
 
     void pace(Machine& machine) override;
     void program_ended(Machine& machine) override;
@@ -58,7 +60,8 @@ private:
     ScriptRecorder* recorder_;
     ScriptPlayer* script_;
     WallPacer pacer_;
-    ScreenshotNames screenshot_names_{std::filesystem::current_path()};
+    const ShotFolder& shots_;
+    ScreenshotNames screenshot_names_;
     HotkeyMap hotkeys_;
 
     bool paused_by_key_ = false;

@@ -49,14 +49,20 @@ bool shows_a_window() {
 }  // namespace
 
 int run_window(const Options& options) {
+    ShotFolder shots;
+    if (const std::string fault = shots.open(options.shots); !fault.empty()) {
+        std::fprintf(stderr, "vornlisk: cannot use the shots folder %s: %s\n", options.shots.c_str(),
+                     fault.c_str());
+        return usage;
+    }
     std::optional<ScriptPlayer> script;
     if (options.script) {
-        ParsedScript parsed = read_script_file(*options.script);
+        ParsedScript parsed = read_script_file(*options.script, shots);
         if (!parsed.ok()) {
             std::fprintf(stderr, "vornlisk: %s\n", parsed.error.c_str());
             return usage;
         }
-        script.emplace(std::move(parsed.script));
+        script.emplace(std::move(parsed.script), shots);
     }
     SdlSession sdl;
     if (!sdl.ready || !shows_a_window()) {
@@ -94,7 +100,7 @@ int run_window(const Options& options) {
     AudioOutput audio;
     if (!options.mute) audio.open();
 
-    SdlHost host(view, audio, recorder ? &*recorder : nullptr, script ? &*script : nullptr);
+    SdlHost host(view, audio, shots, recorder ? &*recorder : nullptr, script ? &*script : nullptr);
     MachineOptions machine = machine_options(options);
     machine.audio = audio.is_open();
     const int status = run_game(host, machine);
