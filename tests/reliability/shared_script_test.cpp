@@ -5,6 +5,7 @@
 #include <functional>
 #include <ostream>
 
+#include "reliability/other_user.h"
 #include "support/folder_listing.h"
 #include "support/png_reader.h"
 #include "support/run_program.h"
@@ -95,6 +96,28 @@ TEST_F(SharedScript, shots_land_in_the_shots_folder_and_its_sub_folders) {
                                                      {"shots", "<folder>"},
                                                      {"shots/sub", "<folder>"}};
     EXPECT_EQ(listing, rest);
+}
+
+// The way to a shot is walked without reading the folders on it, as a path
+// given to the system would be.
+TEST_F(SharedScript, a_sub_folder_that_may_be_entered_but_not_listed_takes_shots) {
+    if (!other_user_available()) GTEST_SKIP() << no_other_user;
+    using fs::perms;
+    const perms enter_and_write = perms::owner_write | perms::owner_exec | perms::group_write |
+                                  perms::group_exec | perms::others_write | perms::others_exec;
+    fs::permissions(root_.path(), perms::owner_all | perms::group_read | perms::group_exec |
+                                      perms::others_read | perms::others_exec);
+    fs::permissions(root_ / "shots", enter_and_write);
+    fs::permissions(root_ / "shots" / "sub", enter_and_write);
+    std::ofstream(root_ / "script.txt") << "wait 10\nshot sub/a.png\n";
+    const ProgramRun result = run_command(
+        as_other_user({VORNLISK_BINARY, "--headless", "--script", "script.txt", "--shots", "shots"}),
+        root_.path());
+    fs::permissions(root_ / "shots", perms::owner_all, fs::perm_options::add);
+    fs::permissions(root_ / "shots" / "sub", perms::owner_all, fs::perm_options::add);
+    EXPECT_EQ(result.exit_status, 0) << describe(result);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(read_indexed_png(root_ / "shots" / "sub" / "a.png").width, 640);
 }
 
 TEST_F(SharedScript, shots_folder_that_cannot_be_used_is_one_line_and_exit_2) {

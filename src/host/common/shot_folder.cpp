@@ -18,7 +18,13 @@ namespace vornlisk {
 
 namespace {
 
+// Folders are opened only to find names in them: that needs no permission to
+// list them, where the system lets a folder be opened without it.
+#ifdef O_PATH
+constexpr int folder_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
 constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
 
 class Descriptor {
 public:
@@ -100,13 +106,15 @@ std::string write_all(int fd, std::span<const std::uint8_t> bytes) {
 
 // Moves the complete partial file to the name. Without replacing, the name
 // must still be free at that instant; link() does the same where a
-// filesystem cannot rename without replacing.
+// filesystem or C library cannot rename without replacing.
 int move_into_place(int folder, const std::string& partial, const std::string& leaf,
                     ShotFolder::Existing existing) {
     if (existing == ShotFolder::Existing::replace)
         return renameat(folder, partial.c_str(), folder, leaf.c_str()) == 0 ? 0 : errno;
+#ifdef RENAME_NOREPLACE
     if (renameat2(folder, partial.c_str(), folder, leaf.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
     if (linkat(folder, partial.c_str(), folder, leaf.c_str(), 0) != 0) return errno;
     unlinkat(folder, partial.c_str(), 0);
     return 0;
