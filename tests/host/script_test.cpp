@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/case_name.h"
 #include "support/run_program.h"
 
 namespace vornlisk {
@@ -256,7 +257,7 @@ TEST_P(ScriptFileLinks, shot_through_a_symbolic_link_is_a_bad_line) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, ScriptFileLinks, ::testing::ValuesIn(link_cases),
-                         [](const auto& case_info) { return std::string(case_info.param.name); });
+                         vornlisk::testing::case_name);
 
 TEST_F(ScriptFile, shots_into_folders_not_there_yet_are_left_to_the_write) {
     // Writing into a folder that does not exist fails then and is reported;

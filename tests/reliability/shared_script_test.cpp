@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "reliability/other_user.h"
+#include "support/case_name.h"
 #include "support/folder_listing.h"
 #include "support/png_reader.h"
 #include "support/run_program.h"
@@ -77,7 +78,7 @@ TEST_P(SharedScriptEscapes, is_refused_before_anything_runs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shots, SharedScriptEscapes, ::testing::ValuesIn(escaping_shots),
-                         [](const auto& case_info) { return std::string(case_info.param.name); });
+                         vornlisk::testing::case_name);
 
 TEST_F(SharedScript, shots_land_in_the_shots_folder_and_its_sub_folders) {
     std::ofstream(root_ / "shots" / "old.png") << "old";

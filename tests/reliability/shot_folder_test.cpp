@@ -8,6 +8,7 @@
 #include <ostream>
 #include <vector>
 
+#include "support/case_name.h"
 #include "support/folder_listing.h"
 #include "support/run_program.h"
 
@@ -101,7 +102,7 @@ TEST_P(ShotFolderRefusals, nothing_is_written_anywhere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ShotFolderRefusals, ::testing::ValuesIn(refusals),
-                         [](const auto& case_info) { return std::string(case_info.param.name); });
+                         vornlisk::testing::case_name);
 
 TEST_F(ShotFolderWrite, ordinary_names_and_sub_folders_get_the_file_and_nothing_else) {
     fs::create_directory(shots() / "sub" / "deeper");
