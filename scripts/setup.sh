@@ -8,7 +8,7 @@ set -euo pipefail
 # What building and playing the game need.
 play_packages=(
     build-essential cmake pkg-config
-    libsdl2-dev libadplug-dev libpng-dev zlib1g-dev
+    libsdl2-dev libadplug-dev libpng-dev zlib1g-dev libenet-dev
     console-setup-linux # the VGA console fonts the glyph tables are made from
 )
 # What the tests, benchmarks, fuzzing and the package checks need as well.

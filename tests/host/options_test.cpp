@@ -111,6 +111,16 @@ TEST(Options, unusable_command_lines_name_the_fault) {
         {{"--audio-out", ""}, "--audio-out needs a file name"},
         {{"--mute=yes"}, "--mute takes no value"},
         {{"--headless"}, "--headless needs --script FILE"},
+        {{"--host", "65536"}, "--host needs [ADDRESS:]PORT with a port up to 65535, not \"65536\""},
+        {{"--host", "-1"}, "--host needs [ADDRESS:]PORT"},
+        {{"--host", "a b:5000"}, "--host needs [ADDRESS:]PORT"},
+        {{"--host", ":5000"}, "--host needs [ADDRESS:]PORT"},
+        {{"--join", "5000"}, "--join needs ADDRESS:PORT"},
+        {{"--join", "127.0.0.1:0"}, "--join needs ADDRESS:PORT"},
+        {{"--join", "127.0.0.1:"}, "--join needs ADDRESS:PORT"},
+        {{"--host", "5000", "--join", "127.0.0.1:5000"}, "--host and --join exclude each other"},
+        {{"--input-delay", "20"}, "--input-delay is for network play"},
+        {{"--host", "5000", "--input-delay", "1001"}, "--input-delay needs a whole number from 0 to 1000"},
     };
     for (const BadCase& c : cases) {
         const ParsedOptions parsed = parse(c.args);
@@ -141,13 +151,42 @@ TEST(Options, short_and_long_spellings_of_help_and_version) {
     }
 }
 
+TEST(Options, network_play_takes_its_endpoints) {
+    struct NetCase {
+        std::vector<const char*> args;
+        std::string address;
+        int port;
+    };
+    const NetCase cases[] = {
+        {{"--host", "5000"}, "", 5000},
+        {{"--host", "0"}, "", 0},
+        {{"--host", "127.0.0.1:65535"}, "127.0.0.1", 65535},
+        {{"--host=localhost:7"}, "localhost", 7},
+        {{"--join", "192.0.2.1:5000"}, "192.0.2.1", 5000},
+        {{"--join", "my-friend.example:1"}, "my-friend.example", 1},
+    };
+    for (const NetCase& c : cases) {
+        const ParsedOptions parsed = parse(c.args);
+        ASSERT_TRUE(parsed.ok()) << parsed.error;
+        const auto& endpoint = parsed.options.host ? parsed.options.host : parsed.options.join;
+        ASSERT_TRUE(endpoint) << c.args[0];
+        EXPECT_EQ(endpoint->address, c.address) << c.args[1];
+        EXPECT_EQ(endpoint->port, c.port) << c.args[1];
+    }
+    const ParsedOptions fixed = parse({"--join", "127.0.0.1:9", "--input-delay", "0"});
+    ASSERT_TRUE(fixed.ok()) << fixed.error;
+    EXPECT_EQ(fixed.options.input_delay_ms, 0);
+    EXPECT_FALSE(parse({"--host", "9"}).options.input_delay_ms);
+}
+
 TEST(Options, help_lists_every_option) {
     EXPECT_TRUE(parse({"--help", "--headless"}).options.help);
     const std::string help = help_text();
     for (const char* name :
          {"-h, --help", "--version", "--headless", "--script FILE", "--drive-a DIR", "--speed P",
           "--clock HH:MM:SS", "--audio-out FILE.wav", "--shots DIR", "--no-mouse", "--scale N",
-          "--fullscreen", "--integer-scaling", "--mute", "--record FILE"})
+          "--fullscreen", "--integer-scaling", "--mute", "--record FILE", "--host [ADDRESS:]PORT",
+          "--join ADDRESS:PORT", "--input-delay MS"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
     for (const char* hotkey : {"Alt+Enter", "F11", "F12", "Pause"})
         EXPECT_NE(help.find(hotkey), std::string::npos) << hotkey;

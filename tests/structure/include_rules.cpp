@@ -90,8 +90,11 @@ const std::vector<Layer>& layers() {
         {"duel", {"assets", "data", "platform"}},
         {"flow", {"duel", "assets", "presentation", "data", "platform"}},
         {"host/common", {"flow", "duel", "assets", "presentation", "data", "platform"}},
-        {"host/headless", {"host/common", "flow", "duel", "assets", "presentation", "data", "platform"}},
-        {"host/sdl", {"host/common", "flow", "duel", "assets", "presentation", "data", "platform"}},
+        {"host/net", {"host/common", "flow", "duel", "assets", "presentation", "data", "platform"}},
+        {"host/headless",
+         {"host/net", "host/common", "flow", "duel", "assets", "presentation", "data", "platform"}},
+        {"host/sdl",
+         {"host/net", "host/common", "flow", "duel", "assets", "presentation", "data", "platform"}},
         {"", {"host/sdl", "host/headless", "host/common", "platform"}},
     };
     return order;

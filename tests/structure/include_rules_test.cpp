@@ -95,8 +95,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "assets, presentation, data, platform)"},
         IncludeCase{"window_host_includes_the_headless_host", "host/sdl/window_main.cpp",
                     "#include \"host/headless/headless_host.h\"",
-                    "host/sdl may not include \"host/headless/headless_host.h\" (it may include host/common, "
-                    "flow, duel, assets, presentation, data, platform)"},
+                    "host/sdl may not include \"host/headless/headless_host.h\" (it may include host/net, "
+                    "host/common, flow, duel, assets, presentation, data, platform)"},
+        IncludeCase{
+            "network_play_includes_the_window_host", "host/net/lockstep.cpp",
+            "#include \"host/sdl/sdl_host.h\"",
+            "host/net may not include \"host/sdl/sdl_host.h\" (it may include host/common, flow, duel, "
+            "assets, presentation, data, platform)"},
+        IncludeCase{"a_host_includes_network_play", "host/headless/headless_host.h",
+                    "#include \"host/net/lockstep.h\"", ""},
         IncludeCase{"a_folder_outside_src", "flow/menu.cpp", "#include \"support/test_machine.h\"",
                     "\"support/test_machine.h\" is in no folder of src/"},
         IncludeCase{"flow_includes_everything_below", "flow/main_menu.cpp", "#include \"duel/duel.h\"", ""},

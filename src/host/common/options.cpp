@@ -78,6 +78,18 @@ std::string_view long_name_of(std::string_view name) {
     return name;
 }
 
+std::function<std::string(Options&, std::string_view)> endpoint(
+    std::optional<NetEndpoint> Options::*field, std::optional<NetEndpoint> (*parse)(std::string_view)) {
+    return [field, parse](Options& options, std::string_view value) {
+        const auto parsed = parse(value);
+        if (!parsed)
+            return "needs " + std::string(field == &Options::host ? "[ADDRESS:]PORT" : "ADDRESS:PORT") +
+                   " with a port up to 65535, not \"" + std::string(value) + "\"";
+        options.*field = *parsed;
+        return std::string();
+    };
+}
+
 const std::vector<OptionRule>& option_rules() {
     static const std::vector<OptionRule> rules = {
         {"--help", "", "show this list and exit", flag(&Options::help)},
@@ -99,13 +111,27 @@ const std::vector<OptionRule>& option_rules() {
         {"--shots", "DIR", "the folder that shots and screenshots go to (default: the current one)",
          folder(&Options::shots)},
         {"--no-mouse", "", "run without a mouse driver", flag(&Options::no_mouse)},
+        {"--host", "[ADDRESS:]PORT",
+         "network play: wait for the other player on this UDP port (0: any free one)",
+         endpoint(&Options::host, parse_host_endpoint)},
+        {"--join", "ADDRESS:PORT", "network play: join the game of the player at ADDRESS",
+         endpoint(&Options::join, parse_join_endpoint)},
+        {"--input-delay", "MS",
+         "network play: fix the input delay, 0 to 1000 ms (default: from the round trip)",
+         [](Options& options, std::string_view value) {
+             const auto number = parse_integer_in_range(value, 0, 1000);
+             if (!number) return "needs a whole number from 0 to 1000, not \"" + std::string(value) + "\"";
+             options.input_delay_ms = static_cast<int>(*number);
+             return std::string();
+         }},
         {"--scale", "N", "window: N times 640x480, 1 to 10 (default: the largest that fits)",
          integer(&Options::scale, 1, 10)},
         {"--fullscreen", "", "window: start in full screen", flag(&Options::fullscreen)},
         {"--integer-scaling", "", "window: whole multiples of the rows, crisp, still 4:3",
          flag(&Options::integer_scaling)},
         {"--mute", "", "window: play no sound", flag(&Options::mute)},
-        {"--record", "FILE", "window: write the keys and mouse events as a script", path(&Options::record)},
+        {"--record", "FILE", "window or network play: write the input as a script that replays the game",
+         path(&Options::record)},
     };
     return rules;
 }
@@ -158,8 +184,14 @@ ParsedOptions parse_options(int argc, const char* const* argv) {
             return parsed;
         }
     }
-    if (parsed.options.headless && !parsed.options.script && !parsed.options.help && !parsed.options.version)
+    const Options& options = parsed.options;
+    if (options.help || options.version) return parsed;
+    if (options.headless && !options.script)
         parsed.error = "--headless needs --script FILE";
+    else if (options.host && options.join)
+        parsed.error = "--host and --join exclude each other: one side hosts, the other joins";
+    else if (options.input_delay_ms && !options.network())
+        parsed.error = "--input-delay is for network play (--host or --join)";
     return parsed;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "host/common/net_endpoint.h"
 #include "platform/machine.h"
 
 namespace vornlisk {
@@ -27,6 +28,13 @@ struct Options {
     std::optional<std::filesystem::path> audio_out;
     std::filesystem::path shots = ".";  // where shots and F12 screenshots go
     bool no_mouse = false;
+
+    // Network play: this side hosts or joins; the host's input delay holds
+    // for both sides.
+    std::optional<NetEndpoint> host;
+    std::optional<NetEndpoint> join;
+    std::optional<int> input_delay_ms;
+    bool network() const { return host || join; }
 
     // Window host.
     int scale = 0;  // times 640x480; 0: the largest that fits the screen

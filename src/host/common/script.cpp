@@ -304,6 +304,8 @@ void ScriptRecorder::record_shot(std::int64_t now_ns, const std::string& name) {
     out_ << "shot " << name << '\n';
 }
 
+void ScriptRecorder::record_end(std::int64_t now_ns) { wait_until(now_ns + ns_per_ms); }
+
 void ScriptRecorder::record_quit(std::int64_t now_ns) {
     wait_until(now_ns);
     out_ << "quit\n";

@@ -66,6 +66,9 @@ public:
     void record_key(std::int64_t now_ns, const KeyPress& key);
     void record_mouse(std::int64_t now_ns, int x, int y, int buttons);
     void record_quit(std::int64_t now_ns);
+    // The program ended by itself at this time: the waits go on just past
+    // it, so that a replay ends there by itself too, not by running out.
+    void record_end(std::int64_t now_ns);
     // A screenshot of this name in the shots folder taken at this time, so
     // that the replay takes it too.
     void record_shot(std::int64_t now_ns, const std::string& name);

@@ -7,11 +7,18 @@
 
 namespace vornlisk {
 
-void ScriptPlayer::run_due_commands(Machine& machine) {
-    const std::int64_t now = machine.clock.now_ns();
+std::span<const ScriptCommand> ScriptPlayer::take_due_commands(std::int64_t now_ns) {
+    const std::size_t first = next_command_;
     while (!done_ && next_command_ < script_.commands.size() &&
-           script_.commands[next_command_].at_ns <= now) {
-        const ScriptCommand& command = script_.commands[next_command_++];
+           script_.commands[next_command_].at_ns <= now_ns)
+        if (script_.commands[next_command_++].kind == ScriptCommand::Kind::Quit) done_ = true;
+    // A script that has run out ends the run as its quit would.
+    if (next_command_ == script_.commands.size() && now_ns >= script_.end_ns) done_ = true;
+    return {script_.commands.data() + first, next_command_ - first};
+}
+
+void ScriptPlayer::run_due_commands(Machine& machine) {
+    for (const ScriptCommand& command : take_due_commands(machine.clock.now_ns())) {
         switch (command.kind) {
             case ScriptCommand::Kind::Key:
                 machine.key_press(command.key);
@@ -20,19 +27,12 @@ void ScriptPlayer::run_due_commands(Machine& machine) {
                 machine.mouse_event(command.x, command.y, command.buttons);
                 break;
             case ScriptCommand::Kind::Shot:
-                if (const auto written = write_screenshot(machine.display, shots_, command.shot_name,
-                                                          ShotFolder::Existing::replace);
-                    !written.fault.empty())
-                    std::fprintf(stderr, "vornlisk: cannot write screenshot %s: %s\n",
-                                 command.shot_name.c_str(), written.fault.c_str());
+                take_script_shot(machine.display, shots_, command.shot_name);
                 break;
             case ScriptCommand::Kind::Quit:
-                done_ = true;
                 break;
         }
     }
-    // A script that has run out ends the run as its quit would.
-    if (next_command_ == script_.commands.size() && now >= script_.end_ns) done_ = true;
     if (done_) machine.request_quit();
 }
 
@@ -40,6 +40,13 @@ std::int64_t ScriptPlayer::next_due_ns(std::int64_t now_ns) const {
     if (done_) return now_ns;  // keep asking to quit until the ending has begun
     if (next_command_ < script_.commands.size()) return script_.commands[next_command_].at_ns;
     return script_.end_ns;
+}
+
+void take_script_shot(const DisplayState& display, const ShotFolder& shots, const std::string& name) {
+    if (const auto written = write_screenshot(display, shots, name, ShotFolder::Existing::replace);
+        !written.fault.empty())
+        std::fprintf(stderr, "vornlisk: cannot write screenshot %s: %s\n", name.c_str(),
+                     written.fault.c_str());
 }
 
 }  // namespace vornlisk

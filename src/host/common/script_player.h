@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <span>
 
 #include "host/common/script.h"
 #include "host/common/shot_folder.h"
@@ -9,6 +11,7 @@
 namespace vornlisk {
 
 class Machine;
+struct DisplayState;
 
 // Plays a script into a machine: each command at the first pacing point at
 // or after its virtual time, its shots into the shots folder. Once every
@@ -20,6 +23,11 @@ public:
     ScriptPlayer(Script script, const ShotFolder& shots) : script_(std::move(script)), shots_(shots) {}
 
     void run_due_commands(Machine& machine);
+    // The commands due by now_ns, for a host that hands them on itself; a
+    // `quit` is the last one given, and finished() is true from then on.
+    std::span<const ScriptCommand> take_due_commands(std::int64_t now_ns);
+    // The script has run out or reached its quit: the run is to end.
+    bool finished() const { return done_; }
     // The earliest virtual time at which run_due_commands has anything to do.
     std::int64_t next_due_ns(std::int64_t now_ns) const;
 
@@ -29,5 +37,9 @@ private:
     std::size_t next_command_ = 0;
     bool done_ = false;
 };
+
+// A script's `shot`: the picture goes to the file, or the run says why not
+// and goes on.
+void take_script_shot(const DisplayState& display, const ShotFolder& shots, const std::string& name);
 
 }  // namespace vornlisk

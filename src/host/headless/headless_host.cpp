@@ -12,10 +12,16 @@ namespace {
 // Sound is rendered in slices of this much virtual time.
 constexpr std::int64_t audio_slice_ns = 20'000'000;
 constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t ns_per_ms = 1'000'000;
 }  // namespace
 
-HeadlessHost::HeadlessHost(Script script, const ShotFolder& shots, std::optional<WavWriter> audio_out)
-    : script_(std::move(script), shots), audio_out_(std::move(audio_out)) {
+HeadlessHost::HeadlessHost(Script script, const ShotFolder& shots, std::optional<WavWriter> audio_out,
+                           Lockstep* lockstep, ScriptRecorder* recorder)
+    : script_(std::move(script), shots),
+      shots_(shots),
+      audio_out_(std::move(audio_out)),
+      lockstep_(lockstep),
+      recorder_(recorder) {
     next_audio_ns_ = audio_out_ ? audio_slice_ns : never;
 }
 
@@ -26,8 +32,55 @@ void HeadlessHost::pace(Machine& machine) {
         render_audio(machine);
         next_audio_ns_ = now + audio_slice_ns;
     }
+    if (lockstep_ != nullptr) {
+        // The lockstep steps at the first pacing point of every virtual
+        // millisecond, and the script's commands go with it.
+        if (now >= next_step_ns_) {
+            step_network(machine);
+            next_step_ns_ = (now / ns_per_ms + 1) * ns_per_ms;
+        }
+        next_due_ns_ = std::min(next_step_ns_, next_audio_ns_);
+        return;
+    }
     script_.run_due_commands(machine);
     next_due_ns_ = std::min(script_.next_due_ns(now), next_audio_ns_);
+}
+
+void HeadlessHost::step_network(Machine& machine) {
+    const std::int64_t now = machine.clock.now_ns();
+    local_inputs_.clear();
+    std::vector<const ScriptCommand*> shots;
+    for (const ScriptCommand& command : script_.take_due_commands(now)) {
+        NetInput input;
+        switch (command.kind) {
+            case ScriptCommand::Kind::Key:
+                input.key = command.key;
+                local_inputs_.push_back(input);
+                break;
+            case ScriptCommand::Kind::Mouse:
+                input.kind = NetInput::Kind::Mouse;
+                input.x = static_cast<std::uint16_t>(command.x);
+                input.y = static_cast<std::uint16_t>(command.y);
+                input.buttons = static_cast<std::uint8_t>(command.buttons);
+                local_inputs_.push_back(input);
+                break;
+            case ScriptCommand::Kind::Shot:
+                shots.push_back(&command);
+                break;
+            case ScriptCommand::Kind::Quit:
+                break;
+        }
+    }
+    lockstep_->step(machine, local_inputs_);
+    for (const ScriptCommand* shot : shots) {
+        take_script_shot(machine.display, shots_, shot->shot_name);
+        if (recorder_ != nullptr) recorder_->record_shot(now, shot->shot_name);
+    }
+    if (script_.finished() && !lockstep_->failed()) {
+        if (recorder_ != nullptr && !quit_recorded_) recorder_->record_quit(now);
+        quit_recorded_ = true;
+        machine.request_quit();
+    }
 }
 
 void HeadlessHost::render_audio(Machine& machine) {
@@ -38,6 +91,7 @@ void HeadlessHost::render_audio(Machine& machine) {
 }
 
 void HeadlessHost::program_ended(Machine& machine) {
+    if (lockstep_ != nullptr) lockstep_->program_ended(machine, quit_recorded_);
     if (!audio_out_) return;
     render_audio(machine);
     if (const std::string fault = audio_out_->finish(); !fault.empty()) {

@@ -8,6 +8,7 @@
 #include "host/common/script_player.h"
 #include "host/common/shot_folder.h"
 #include "host/headless/wav_writer.h"
+#include "host/net/lockstep.h"
 #include "platform/host.h"
 
 namespace vornlisk {
@@ -17,8 +18,12 @@ namespace vornlisk {
 class HeadlessHost : public Host {
 public:
     // audio_out, when given, is open and receives every sample; the shots
-    // folder must outlive the host.
-    HeadlessHost(Script script, const ShotFolder& shots, std::optional<WavWriter> audio_out);
+    // folder must outlive the host. In network play the script is this
+    // side's input, handed to the lockstep, and the recorder (may be null)
+    // writes the shots and the quit beside the lockstep's input; the host
+    // uses both, it does not own them.
+    HeadlessHost(Script script, const ShotFolder& shots, std::optional<WavWriter> audio_out,
+                 Lockstep* lockstep = nullptr, ScriptRecorder* recorder = nullptr);
 
     void pace(Machine& machine) override;
     void program_ended(Machine& machine) override;
@@ -27,14 +32,21 @@ public:
 
 private:
     void render_audio(Machine& machine);
+    void step_network(Machine& machine);
 
     ScriptPlayer script_;
+    const ShotFolder& shots_;
     std::optional<WavWriter> audio_out_;
     std::vector<std::int16_t> samples_;
     std::int64_t next_audio_ns_ = 0;
     // The earliest virtual time at which pace has anything to do.
     std::int64_t next_due_ns_ = 0;
     bool audio_out_failed_ = false;
+    Lockstep* lockstep_;
+    ScriptRecorder* recorder_;
+    std::vector<NetInput> local_inputs_;
+    bool quit_recorded_ = false;
+    std::int64_t next_step_ns_ = 0;
 };
 
 }  // namespace vornlisk

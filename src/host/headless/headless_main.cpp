@@ -3,15 +3,41 @@
 #include <cstdio>
 
 #include "host/common/game_run.h"
+#include "host/common/recording_file.h"
 #include "host/common/shot_folder.h"
 #include "host/headless/headless_host.h"
+#include "host/net/net_game.h"
 #include "platform/audio_mixer.h"
 #include "platform/program_end.h"
 
 namespace vornlisk {
 
+namespace {
+
+constexpr int usage = static_cast<int>(ExitStatus::Usage);
+
+// A network game without a window: the script is this side's input.
+int run_headless_network(const Options& options, Script script, const ShotFolder& shots,
+                         std::optional<WavWriter> audio_out) {
+    RecordingFile recording;
+    if (options.record && !recording.open(*options.record)) return usage;
+    NetSession session = open_net_session(options);
+    if (session.exit_status != 0) return session.exit_status;
+    Lockstep lockstep(
+        *session.link,
+        {options.host ? NetSide::Host : NetSide::Joiner, session.input_delay_ms, session.adapt_delay},
+        recording.recorder());
+    HeadlessHost host(std::move(script), shots, std::move(audio_out), &lockstep, recording.recorder());
+    const int status = run_game(host, network_machine_options(options, session.game));
+    const bool recorded = recording.finish();
+    // A run whose files are incomplete did not do what it was asked.
+    const bool files_failed = !recorded || host.audio_out_failed();
+    return status == static_cast<int>(ExitStatus::Normal) && files_failed ? usage : status;
+}
+
+}  // namespace
+
 int run_headless(const Options& options) {
-    constexpr int usage = static_cast<int>(ExitStatus::Usage);
     ShotFolder shots;
     if (const std::string fault = shots.open(options.shots); !fault.empty()) {
         std::fprintf(stderr, "vornlisk: cannot use the shots folder %s: %s\n", options.shots.c_str(),
@@ -33,6 +59,8 @@ int run_headless(const Options& options) {
             return usage;
         }
     }
+    if (options.network())
+        return run_headless_network(options, std::move(parsed.script), shots, std::move(audio_out));
     HeadlessHost host(std::move(parsed.script), shots, std::move(audio_out));
     const int status = run_game(host, machine_options(options));
     // A run whose sound file is incomplete did not do what it was asked.

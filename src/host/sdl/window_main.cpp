@@ -2,16 +2,14 @@
 
 #include <SDL.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "host/common/game_run.h"
+#include "host/common/recording_file.h"
 #include "host/common/script.h"
 #include "host/common/script_player.h"
 #include "host/sdl/audio_output.h"
@@ -49,6 +47,10 @@ bool shows_a_window() {
 }  // namespace
 
 int run_window(const Options& options) {
+    if (options.network()) {
+        std::fputs("vornlisk: network play runs headless for now: add --headless --script FILE\n", stderr);
+        return usage;
+    }
     ShotFolder shots;
     if (const std::string fault = shots.open(options.shots); !fault.empty()) {
         std::fprintf(stderr, "vornlisk: cannot use the shots folder %s: %s\n", options.shots.c_str(),
@@ -84,30 +86,18 @@ int run_window(const Options& options) {
     }
     // Opened only once the window is there, so that a run without a display
     // leaves an earlier recording of that name alone.
-    std::ofstream record_file;
-    std::optional<ScriptRecorder> recorder;
-    if (options.record) {
-        record_file.open(*options.record, std::ios::binary | std::ios::trunc);
-        if (!record_file) {
-            std::fprintf(stderr, "vornlisk: cannot write %s: %s\n", options.record->c_str(),
-                         std::strerror(errno));
-            return usage;
-        }
-        recorder.emplace(record_file);
-    }
+    RecordingFile recording;
+    if (options.record && !recording.open(*options.record)) return usage;
 
     SDL_StartTextInput();
     AudioOutput audio;
     if (!options.mute) audio.open();
 
-    SdlHost host(view, audio, shots, recorder ? &*recorder : nullptr, script ? &*script : nullptr);
+    SdlHost host(view, audio, shots, recording.recorder(), script ? &*script : nullptr);
     MachineOptions machine = machine_options(options);
     machine.audio = audio.is_open();
     const int status = run_game(host, machine);
-    if (recorder) {
-        record_file.flush();
-        if (!record_file) std::fprintf(stderr, "vornlisk: cannot write %s\n", options.record->c_str());
-    }
+    recording.finish();
     return status;
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "host/common/options.h"
+#include "host/net/enet_session.h"
+
+namespace vornlisk {
+
+// Opens the session that --host or --join asks for, with this side's
+// identity (its program and drive A: files).
+NetSession open_net_session(const Options& options);
+
+// The machine of a network game: this side's drive A: folder and sound, the
+// host's speed, time of day and mouse.
+MachineOptions network_machine_options(const Options& options, const Welcome& game);
+
+}  // namespace vornlisk

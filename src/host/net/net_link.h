@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "host/net/net_messages.h"
+
+namespace vornlisk {
+
+// The connection to the other machine as the lockstep sees it: messages
+// delivered reliably and in order, both ways.
+class NetLink {
+public:
+    virtual ~NetLink() = default;
+
+    struct Event {
+        enum class Kind { Nothing, Received, Closed, Fault };
+        Kind kind = Kind::Nothing;
+        Message message;   // Received
+        std::string text;  // Fault: what was wrong with what arrived
+    };
+
+    virtual void send(const Message& message) = 0;
+    // What the other side sent next, waiting up to wait_ms for it.
+    virtual Event receive(int wait_ms) = 0;
+    // The round trip as measured now, and how much it varies, in ms.
+    virtual int round_trip_ms() const = 0;
+    virtual int round_trip_variance_ms() const = 0;
+    // Sends what is queued and ends the connection, waiting a moment for
+    // the other side to have it all.
+    virtual void close() = 0;
+};
+
+}  // namespace vornlisk

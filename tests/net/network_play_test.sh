@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# Network play through the real binary on this machine's loopback: two
+# headless processes, host and joiner, each with its own script.
+#  - A whole game (intro, menu, a duel to its end, the play-again question,
+#    the menu again and the farewell): both take the same screenshots, both
+#    record the same script, and one headless run of that recording takes
+#    them again.
+#  - A third machine that tries to join gets no game and leaves the session
+#    alone; a killed joiner ends the host with status 1 (the time it took
+#    is printed, not checked).
+#  - Other drive A: files on one side: both sides say so and exit 2.
+#   network_play_test.sh VORNLISK_BINARY
+set -euo pipefail
+
+binary="$(realpath "$1")"
+drive="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/drive_a"
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    for log in "$work"/*/err "$work"/*/out; do
+        [[ -s "$log" ]] && { echo "--- $log" >&2; tail -20 "$log" >&2; }
+    done
+    exit 1
+}
+
+# start_host FOLDER SCRIPT [options]: a host in the background on a free
+# port; sets host_pid and port.
+start_host() {
+    local folder="$work/$1" script="$2"
+    shift 2
+    mkdir -p "$folder"
+    (cd "$folder" && exec "$binary" --headless --script "$script" --host 127.0.0.1:0 "$@" >out 2>err) &
+    host_pid=$!
+    pids+=("$host_pid")
+    for _ in $(seq 200); do
+        grep -q 'waiting for the other player on port' "$folder/out" 2>/dev/null && break
+        sleep 0.05
+    done
+    port=$(sed -nE 's/.*waiting for the other player on port ([0-9]+).*/\1/p' "$folder/out")
+    [[ -n "$port" ]] || fail "the host in $1 did not say its port"
+}
+
+# start_joiner FOLDER SCRIPT [options]: sets joiner_pid.
+start_joiner() {
+    local folder="$work/$1" script="$2"
+    shift 2
+    mkdir -p "$folder"
+    (cd "$folder" && exec "$binary" --headless --script "$script" --join "127.0.0.1:$port" "$@" >out 2>err) &
+    joiner_pid=$!
+    pids+=("$joiner_pid")
+}
+
+# status_of PID: sets status to its exit status (in this shell, whose
+# child it is).
+status_of() {
+    status=0
+    wait "$1" || status=$?
+}
+
+# The two sides' scripts: KALDREN's keys on the host, which also works the
+# menu, BRYX's on the joiner. Each presses one key of the other set, which
+# acts for its own mage. Shots at the same virtual times on both sides.
+duel_casts=400
+{
+    echo "wait 14000"
+    echo "shot menu.png"
+    echo "mouse 300 90 1"; echo "wait 20"; echo "mouse 300 90 0"; echo "wait 20"
+    echo "key 4"
+    for ((i = 0; i < duel_casts; ++i)); do
+        echo "key z"
+        [[ $i == 20 ]] && echo "shot duel.png"
+        echo "wait 100"
+    done
+    echo "wait 3000"
+    echo "shot game_over.png"
+    echo "key Escape"; echo "key Enter"
+    echo "wait 14000"
+    echo "mouse 300 150 1"; echo "wait 20"; echo "mouse 300 150 0"; echo "wait 3000"
+    echo "shot farewell.png"
+    echo "key Space"
+    echo "wait 3000"
+} >"$work/kaldren.txt"
+{
+    echo "wait 14000"
+    echo "shot menu.png"
+    echo "wait 40"
+    echo "key Up"
+    for ((i = 0; i < duel_casts; ++i)); do
+        echo "key 5"
+        [[ $i == 20 ]] && echo "shot duel.png"
+        echo "wait 100"
+    done
+    echo "wait 3000"
+    echo "shot game_over.png"
+    echo "wait 17020"
+    echo "shot farewell.png"
+    echo "wait 3000"
+} >"$work/bryx.txt"
+
+start_host host "$work/kaldren.txt" --input-delay 10 --record session.txt
+start_joiner joiner "$work/bryx.txt" --record session.txt
+status_of "$joiner_pid"
+joiner_status=$status
+status_of "$host_pid"
+host_status=$status
+[[ "$host_status" == 0 && "$joiner_status" == 0 ]] ||
+    fail "a whole game ended with status $host_status on the host and $joiner_status on the joiner"
+shots=(menu.png duel.png game_over.png farewell.png)
+for shot in "${shots[@]}"; do
+    [[ -s "$work/host/$shot" ]] || fail "the host did not take $shot"
+    cmp -s "$work/host/$shot" "$work/joiner/$shot" || fail "$shot differs between host and joiner"
+done
+cmp -s "$work/host/menu.png" "$work/host/duel.png" && fail "the duel shot shows the menu"
+cmp -s "$work/host/session.txt" "$work/joiner/session.txt" || fail "the two recordings differ"
+grep -q '^key 8$' "$work/host/session.txt" || fail "the joiner's Up did not become BRYX's 8"
+grep -q '^key Left$' "$work/host/session.txt" || fail "the host's 4 did not become KALDREN's Left"
+mkdir -p "$work/replay"
+(cd "$work/replay" && "$binary" --headless --script ../host/session.txt >out 2>err) ||
+    fail "the recording did not replay to a normal ending"
+for shot in "${shots[@]}"; do
+    cmp -s "$work/host/$shot" "$work/replay/$shot" || fail "$shot differs between the game and its replay"
+done
+echo "whole game: both sides and the replay took the same ${#shots[@]} shots"
+
+# A session in the menu for longer than any test runs.
+printf 'wait 86400000\nwait 86400000\n' >"$work/long.txt"
+start_host long_host "$work/long.txt"
+start_joiner long_joiner "$work/long.txt"
+long_joiner_pid="$joiner_pid"
+for _ in $(seq 200); do
+    grep -q 'joined' "$work/long_host/out" && break
+    sleep 0.05
+done
+grep -q 'joined' "$work/long_host/out" || fail "the joiner of the long session did not get in"
+start_joiner third "$work/long.txt"
+status_of "$joiner_pid"
+third_status=$status
+[[ "$third_status" == 1 ]] || fail "a third machine ended with status $third_status, not 1"
+grep -q 'no game at' "$work/third/err" || fail "a third machine did not say it found no game"
+kill -0 "$host_pid" 2>/dev/null || fail "the host ended when a third machine knocked"
+[[ ! -s "$work/long_host/err" && ! -s "$work/long_joiner/err" ]] || fail "a third machine disturbed the session"
+echo "a third machine got no game; the session went on"
+
+kill -9 "$long_joiner_pid"
+killed_at=$(date +%s%N)
+status_of "$host_pid"
+host_status=$status
+ended_at=$(date +%s%N)
+[[ "$host_status" == 1 ]] || fail "the host ended with status $host_status after its joiner was killed, not 1"
+grep -q 'the other player left' "$work/long_host/err" || fail "the host did not say the other player left"
+echo "killed joiner: the host ended with status 1 after $(((ended_at - killed_at) / 1000000)) ms"
+
+# Other drive A: files on the joiner: one byte of one sprite changed.
+cp -r "$drive" "$work/other_drive"
+chmod -R u+w "$work/other_drive"
+printf 'X' | dd of="$work/other_drive/Spell1.gif" bs=1 seek=20 conv=notrunc status=none
+start_host drive_host "$work/long.txt"
+start_joiner drive_joiner "$work/long.txt" --drive-a "$work/other_drive"
+status_of "$joiner_pid"
+joiner_status=$status
+status_of "$host_pid"
+host_status=$status
+[[ "$host_status" == 2 && "$joiner_status" == 2 ]] ||
+    fail "other drive A: files ended with status $host_status on the host and $joiner_status on the joiner, not 2"
+for side in drive_host drive_joiner; do
+    [[ $(wc -l <"$work/$side/err") == 1 ]] && grep -q "drive A: files differ" "$work/$side/err" ||
+        fail "$side did not say in one line that the drive A: files differ"
+done
+echo "other drive A: files: both sides said so and exited 2"
