@@ -33,7 +33,7 @@ fail() {
 # start_host FOLDER SCRIPT [options]: a host in the background on a free
 # port; sets host_pid and port.
 start_host() {
-    local folder="$work/$1" script="$2"
+    local name="$1" folder="$work/$1" script="$2"
     shift 2
     mkdir -p "$folder"
     (cd "$folder" && exec "$binary" --headless --script "$script" --host 127.0.0.1:0 "$@" >out 2>err) &
@@ -44,7 +44,7 @@ start_host() {
         sleep 0.05
     done
     port=$(sed -nE 's/.*waiting for the other player on port ([0-9]+).*/\1/p' "$folder/out")
-    [[ -n "$port" ]] || fail "the host in $1 did not say its port"
+    [[ -n "$port" ]] || fail "the host in $name did not say its port"
 }
 
 # start_joiner FOLDER SCRIPT [options]: sets joiner_pid.
