@@ -7,8 +7,10 @@ namespace vornlisk {
 // is never reported as success; Usage is for a bad option or script.
 enum class ExitStatus : int { Normal = 0, Error = 1, Usage = 2 };
 
-// Thrown by end_program and caught only in main: it unwinds the one control
-// flow of the game, so nothing below main ever calls exit.
+// Thrown by end_program and caught only in run_game (host/common/game_run.cpp),
+// which returns the status to main (the tests catch it in run_until_end): it
+// unwinds the one control flow of the game, so nothing below main ever calls
+// exit.
 struct ProgramEnd {
     ExitStatus status;
 };

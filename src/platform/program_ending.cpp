@@ -38,7 +38,8 @@ void begin_report() {
     m.ending_status = ExitStatus::Error;
 }
 
-// Steps 4 and 5 of the report, shared by run-time errors and *Break*.
+// The end of every report, shared by run-time errors and *Break*: "Hit any
+// key to return to system", a wait for a key, and the end of the program.
 [[noreturn]] void hit_any_key_and_end() {
     Machine& m = machine();
     print_text("");

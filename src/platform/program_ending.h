@@ -9,7 +9,8 @@
 namespace vornlisk {
 
 // Resets the mouse driver if its handler is registered, closes the files,
-// silences the speaker, returns to the start-up text mode and unwinds to main.
+// silences the speaker, returns to the start-up text mode and unwinds to
+// run_game, which hands the status back to main.
 [[noreturn]] void end_program(ExitStatus status = ExitStatus::Normal);
 
 // The run-time error report: the message at the cursor with a note of where

@@ -1,8 +1,0 @@
-#include "duel/mage.h"
-
-namespace vornlisk {
-
-Mage kaldren;
-Mage bryx;
-
-}  // namespace vornlisk
