@@ -4,9 +4,8 @@
 
 #include <limits>
 
-#include "assets/sprite_set.h"
+#include "data/records.h"
 #include "duel/duel.h"
-#include "duel/mage.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "support/test_machine.h"

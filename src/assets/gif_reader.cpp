@@ -5,14 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "data/records.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/ports.h"
 #include "platform/program_ending.h"
 
 namespace vornlisk {
-
-GifReader gif_reader;
 
 namespace {
 

@@ -1,16 +1,11 @@
 #include "assets/sprite_set.h"
 
 #include "assets/gif_reader.h"
-#include "data/data_items.h"
+#include "data/records.h"
 #include "platform/display.h"
 #include "platform/files.h"
 
 namespace vornlisk {
-
-SpriteSet sprite_set;
-std::int16_t sprite_index = -1;
-std::int16_t spell_extent = 18;
-std::int16_t duellist_extent = 47;
 
 namespace {
 

@@ -9,8 +9,6 @@
 
 namespace vornlisk {
 
-DataItemStream data_items;
-
 namespace {
 
 const DataItem& take(std::size_t& position) {

@@ -24,6 +24,4 @@ private:
     std::size_t position_ = 0;
 };
 
-extern DataItemStream data_items;
-
 }  // namespace vornlisk

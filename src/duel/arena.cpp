@@ -3,11 +3,10 @@
 #include <array>
 #include <string_view>
 
+#include "data/duel_numbers.h"
 #include "platform/display.h"
 
 namespace vornlisk {
-
-std::int16_t arena_colour = 8;
 
 namespace {
 
@@ -88,7 +87,7 @@ void print_bar_labels(int colour, int column) {
 }  // namespace
 
 void draw_arena() {
-    arena_colour = 8;
+    arena_colour = start_arena_colour;
     set_screen_mode(ScreenMode::Graphics320x200);
     clear_screen();
     fill_box(0, 17, 319, 199, arena_colour);

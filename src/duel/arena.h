@@ -2,13 +2,11 @@
 
 #include <cstdint>
 
-#include "duel/mage.h"
+#include "data/records.h"
 
 namespace vornlisk {
 
 // Fill colour of the arena and of an erased duellist; the frame is one above.
-extern std::int16_t arena_colour;
-
 // The whole duel screen: arena, frame, separator, bars and labels, no marker.
 // Leaves text colour 7.
 void draw_arena();

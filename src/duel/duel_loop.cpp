@@ -3,21 +3,15 @@
 #include <string>
 #include <string_view>
 
-#include "assets/sprite_set.h"
+#include "data/duel_numbers.h"
+#include "data/records.h"
 #include "duel/arena.h"
 #include "duel/duel.h"
-#include "duel/duel_values.h"
 #include "duel/spells.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 
 namespace vornlisk {
-
-std::int16_t move_step = 10;
-std::int16_t spell_interval = 30;
-std::int16_t regen_interval = 10000;
-std::int16_t spell_passes = 0;
-std::int16_t regen_passes = 0;
 
 namespace {
 
@@ -105,14 +99,15 @@ void enter_duel(Mage& mage, std::int16_t x, std::int16_t y) {
     make_idle(mage.shot);
 }
 
-// Damage and magic spent are not reset here: the screen cycle sets them to 0.
+// Damage and magic spent are not reset here: the screen cycle sets them to 0
+// (set_start_up_values).
 void set_up_duel() {
     enter_duel(kaldren, 135, 20);
     enter_duel(bryx, 130, 145);
-    move_step = 10;
-    arena_colour = 8;
-    spell_interval = 30;
-    regen_interval = 10000;
+    move_step = start_move_step;
+    arena_colour = start_arena_colour;
+    spell_interval = start_spell_interval;
+    regen_interval = start_regen_interval;
     spell_passes = 0;
     regen_passes = 0;
     put_sprite(kaldren.x, kaldren.y, sprite_set.kaldren_sprite);
@@ -125,8 +120,8 @@ void run_pass() {
     ++regen_passes;
     if (spell_passes >= spell_interval) advance_spells();
     if (regen_passes >= regen_interval) {
-        bryx.magic_spent -= 2;
-        kaldren.magic_spent -= 2;
+        bryx.magic_spent -= magic_regained;
+        kaldren.magic_spent -= magic_regained;
         settle_status();
         regen_passes = 0;
     }
@@ -149,9 +144,9 @@ void run_duel() {
 
 void settle_status() {
     for (std::int16_t* points : {&bryx.damage, &kaldren.damage, &bryx.magic_spent, &kaldren.magic_spent})
-        *points = std::clamp<std::int16_t>(*points, 0, 44);
+        *points = std::clamp<std::int16_t>(*points, 0, full_points);
     draw_status_bars(kaldren, bryx);
-    if (bryx.damage >= 44 || kaldren.damage >= 44) throw DuelOver{};
+    if (bryx.damage >= full_points || kaldren.damage >= full_points) throw DuelOver{};
 }
 
 }  // namespace vornlisk

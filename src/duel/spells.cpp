@@ -1,8 +1,8 @@
 #include "duel/spells.h"
 
-#include "assets/sprite_set.h"
+#include "data/duel_numbers.h"
+#include "data/records.h"
 #include "duel/duel.h"
-#include "duel/duel_values.h"
 #include "platform/display.h"
 #include "platform/random.h"
 
@@ -28,7 +28,8 @@ bool lies_in_box(const SpellShot& shot, const Mage& mage) {
 bool has_arrived(const SpellShot& shot) { return shot.x == shot.target_x && shot.y == shot.target_y; }
 
 void launch(Mage& caster, const Mage& opponent) {
-    if (caster.cast_request != 1 || caster.shot.active != 0 || caster.magic_spent > 42) return;
+    if (caster.cast_request != 1 || caster.shot.active != 0 || caster.magic_spent > most_magic_spent_to_cast)
+        return;
     SpellShot& shot = caster.shot;
     shot.x = caster.x;
     shot.y = caster.y;

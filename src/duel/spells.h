@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "duel/mage.h"
+#include "data/records.h"
 
 namespace vornlisk {
 

@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "duel/mage.h"
+#include "data/duel_numbers.h"
+#include "data/records.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "presentation/lettering.h"
@@ -12,15 +13,13 @@ namespace vornlisk {
 
 namespace {
 
-constexpr std::int16_t lost_all = 44;
-
-bool is_dead(const Mage& mage) { return mage.damage >= lost_all; }
+bool is_dead(const Mage& mage) { return mage.damage >= full_points; }
 
 void print_hit_points_left(std::string_view name, const Mage& mage) {
     set_text_colour(is_dead(mage) ? 4 : 3);
     print_text_inline(name);
-    print_number_inline(lost_all - mage.damage);
-    print_text("OUT OF 44");
+    print_number_inline(full_points - mage.damage);
+    print_text("OUT OF " + std::to_string(full_points));
 }
 
 bool declines(std::string_view answer) {

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "data/data_items.h"
+#include "data/records.h"
 #include "flow/information_pages.h"
 #include "flow/new_game.h"
 #include "platform/display.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "data/data_items.h"
+#include "data/records.h"
 #include "platform/mouse.h"
 
 namespace vornlisk {

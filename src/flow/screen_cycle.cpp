@@ -1,8 +1,6 @@
 #include "flow/screen_cycle.h"
 
-#include "assets/sprite_set.h"
-#include "data/data_items.h"
-#include "duel/mage.h"
+#include "data/records.h"
 #include "flow/main_menu.h"
 #include "flow/mouse_stub.h"
 #include "platform/display.h"
@@ -13,20 +11,6 @@
 namespace vornlisk {
 
 namespace {
-
-// The values every pass of the cycle sets afresh; the duel sets the rest of
-// its state itself when it starts.
-void set_start_up_values() {
-    sprite_index = -1;
-    duellist_extent = 47;
-    spell_extent = 18;
-    kaldren.shot.active = 0;
-    bryx.shot.active = 0;
-    bryx.damage = 0;
-    bryx.magic_spent = 0;
-    kaldren.damage = 0;
-    kaldren.magic_spent = 0;
-}
 
 // Intro, title, menu boxes and tune, then the menu, which says where the
 // cycle goes on.

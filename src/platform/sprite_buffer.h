@@ -16,6 +16,8 @@ struct SpriteBuffer {
     std::int16_t width = 0;
     std::int16_t height = 0;
     std::vector<std::uint8_t> pixels;  // width x height, row by row from the top
+
+    bool operator==(const SpriteBuffer&) const = default;
 };
 
 }  // namespace vornlisk

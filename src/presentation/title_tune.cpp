@@ -1,6 +1,6 @@
 #include "presentation/title_tune.h"
 
-#include "data/data_items.h"
+#include "data/records.h"
 #include "platform/ports.h"
 #include "platform/timing.h"
 #include "presentation/note_table.h"

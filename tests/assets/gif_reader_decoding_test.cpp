@@ -5,6 +5,7 @@
 
 #include "assets/gif_reader.h"
 #include "assets/gif_test_support.h"
+#include "data/records.h"
 #include "support/case_name.h"
 
 // Image data that giflib does not write: hand-packed codes, our own writer's

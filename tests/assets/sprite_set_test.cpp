@@ -9,7 +9,7 @@
 
 #include "assets/gif_reader.h"
 #include "assets/gif_test_support.h"
-#include "data/data_items.h"
+#include "data/records.h"
 #include "flow/new_game.h"
 #include "platform/display.h"
 #include "platform/palettes.h"

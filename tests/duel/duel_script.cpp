@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "assets/sprite_set.h"
+#include "data/records.h"
 #include "flow/new_game.h"
 #include "platform/display.h"
 #include "platform/machine.h"
@@ -26,10 +26,7 @@ int DuelSnapshot::pixel(int x, int y) const {
 }
 
 DuelScript::DuelScript() {
-    kaldren = Mage{};
-    bryx = Mage{};
-    spell_extent = 18;
-    duellist_extent = 47;
+    reset_records();
     fill_solid(sprite_set.kaldren_sprite, 48, kaldren_pixel);
     fill_solid(sprite_set.bryx_sprite, 48, bryx_pixel);
     for (int kind = 1; kind <= 4; ++kind) fill_solid(sprite_set.spell_sprites[kind], 19, spell_pixel(kind));

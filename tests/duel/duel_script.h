@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "duel/mage.h"
+#include "data/records.h"
 #include "platform/display_state.h"
 #include "support/test_machine.h"
 

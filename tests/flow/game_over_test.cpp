@@ -7,8 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/data_items.h"
-#include "duel/mage.h"
+#include "data/records.h"
 #include "flow/mouse_stub.h"
 #include "platform/display.h"
 #include "platform/machine.h"
@@ -23,12 +22,11 @@ namespace {
 // The game-over screen after a duel, the answer typed at 1 ms and Enter after it.
 struct GameOver {
     GameOver(int kaldren_damage, int bryx_damage, std::string_view answer) {
-        kaldren = Mage{};
-        bryx = Mage{};
+        reset_records();
         kaldren.damage = static_cast<std::int16_t>(kaldren_damage);
         bryx.damage = static_cast<std::int16_t>(bryx_damage);
-        // As after a game: the cycle loaded the mouse block, the menu installed it.
-        data_items.rewind();
+        // As after a game: the cycle loaded the mouse block from the first
+        // data item, the menu installed it.
         load_mouse_stub();
         mouse_install();
         set_screen_mode(ScreenMode::Graphics320x200);

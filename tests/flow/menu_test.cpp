@@ -5,8 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "assets/sprite_set.h"
-#include "data/data_items.h"
+#include "data/records.h"
 #include "flow/main_menu.h"
 #include "flow/mouse_stub.h"
 #include "platform/display.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/data_items.h"
+#include "data/records.h"
 #include "flow/mouse_stub.h"
 #include "platform/display.h"
 #include "support/test_machine.h"

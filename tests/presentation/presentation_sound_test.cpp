@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "data/data_items.h"
+#include "data/records.h"
 #include "platform/audio_mixer.h"
 #include "presentation/audio_analysis.h"
 #include "presentation/intro.h"

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "data/data_items.h"
+#include "data/records.h"
 #include "presentation/audio_analysis.h"
 #include "presentation/tune_stream.h"
 #include "support/test_machine.h"

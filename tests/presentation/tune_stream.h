@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/data_items.h"
+#include "data/records.h"
 
 namespace vornlisk::testing {
 

@@ -1,6 +1,6 @@
 #include "reliability/round_observer.h"
 
-#include "duel/mage.h"
+#include "data/records.h"
 #include "platform/machine.h"
 #include "reliability/process_usage.h"
 

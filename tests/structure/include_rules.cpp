@@ -87,7 +87,7 @@ const std::vector<Layer>& layers() {
         {"data", {"platform"}},
         {"assets", {"data", "platform"}},
         {"presentation", {"data", "platform"}},
-        {"duel", {"assets", "data", "platform"}},
+        {"duel", {"data", "platform"}},
         {"flow", {"duel", "assets", "presentation", "data", "platform"}},
         {"host/common", {"flow", "duel", "assets", "presentation", "data", "platform"}},
         {"host/net", {"host/common", "flow", "duel", "assets", "presentation", "data", "platform"}},
