@@ -1,6 +1,6 @@
 #include "host/net/game_hash.h"
 
-#include "duel/mage.h"
+#include "data/records.h"
 #include "host/net/fnv_hash.h"
 #include "platform/machine.h"
 
