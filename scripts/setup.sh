@@ -2,6 +2,8 @@
 # Sets up a Debian machine for Vornlisk and builds it.
 #   bash scripts/setup.sh play [game options]   installs what the game needs, builds it alone and starts it
 #   bash scripts/setup.sh test                  installs the test tools too, builds everything, runs all tests
+#   bash scripts/setup.sh web                   installs the web toolchain, builds the page and serves it
+#   bash scripts/setup.sh web-test              builds the page and the game and tests the page in Chromium
 # Only missing packages are installed (with sudo unless run as root).
 set -euo pipefail
 
@@ -19,12 +21,19 @@ test_packages=(
     clang-format # the formatting check of .ci/run
     dpkg-dev file lintian desktop-file-utils appstream # building and checking the Debian package
 )
+# The page: Debian's WebAssembly toolchain (it brings Node.js and Python).
+web_packages=(emscripten)
+# Its tests: Debian's Chromium, driven from Node.js by puppeteer-core
+# (tests/web/package.json, from npm).
+browser_test_packages=(chromium)
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$repo/build"
+build_web="$repo/build-web"
+site_port=8000
 
 usage() {
-    echo "usage: bash scripts/setup.sh play [game options] | test" >&2
+    echo "usage: bash scripts/setup.sh play [game options] | test | web | web-test" >&2
     exit 2
 }
 
@@ -61,6 +70,15 @@ build_all() {
     cmake --build "$build" -j "$(nproc)"
 }
 
+# The site in build-web/site. The glyph tables come from the native fontgen,
+# which a build of the game or of everything has made.
+build_site() {
+    # Debian's emcc finds its JavaScript modules there.
+    export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+    emcmake cmake -S "$repo" -B "$build_web" -DCMAKE_BUILD_TYPE=MinSizeRel -DVORNLISK_FONTGEN="$build/fontgen"
+    cmake --build "$build_web" -j "$(nproc)"
+}
+
 (($# >= 1)) || usage
 command="$1"
 shift
@@ -75,6 +93,27 @@ test)
     install_missing_packages "${play_packages[@]}" "${test_packages[@]}"
     build_all
     ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+    ;;
+web)
+    (($# == 0)) || usage
+    install_missing_packages "${play_packages[@]}" "${web_packages[@]}"
+    [[ -x "$build/fontgen" ]] || build_game
+    build_site
+    echo "Vornlisk is at http://127.0.0.1:$site_port/ (Ctrl+C stops the server)"
+    exec python3 -m http.server "$site_port" --bind 127.0.0.1 --directory "$build_web/site"
+    ;;
+web-test)
+    (($# == 0)) || usage
+    npm=()
+    command -v npm >/dev/null || npm=(npm)
+    install_missing_packages "${play_packages[@]}" "${test_packages[@]}" "${web_packages[@]}" \
+        "${browser_test_packages[@]}" "${npm[@]}"
+    build_all
+    build_site
+    (cd "$repo/tests/web" && npm ci --no-audit --no-fund --loglevel=error)
+    # The tests play in real time and wait for the browser, not the
+    # processor: they run side by side.
+    cd "$repo/tests/web" && node --test --test-concurrency=8 .
     ;;
 *)
     usage

@@ -104,34 +104,5 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"pause_alone_gives_nothing", SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_NONE, false, std::nullopt}),
     vornlisk::testing::case_name);
 
-struct TextCase {
-    const char* utf8;
-    std::string expected;
-};
-
-TEST(WindowKeys, text_input_becomes_code_page_437_and_drops_what_it_lacks) {
-    const TextCase cases[] = {
-        {"a", "a"},
-        {"Z8", "Z8"},
-        {" ~", " ~"},
-        {"\xC3\xA9", "\x82"},  // é
-        {"\xC3\xBC"
-         "5",
-         "\x81"
-         "5"},                     // ü then 5
-        {"\xE2\x96\x91", "\xB0"},  // light shade
-        {"\xC2\xA0", "\xFF"},      // no-break space
-        {"\xE2\x82\xAC", ""},      // the euro sign is not in the code page
-        {"\xF0\x9F\x98\x80", ""},  // nor is an emoji
-        {"\xC3", ""},              // a sequence cut short
-        {"\xC3"
-         "a",
-         "a"},             // a broken sequence keeps what follows
-        {"\x80x", "x"},    // a stray continuation byte
-        {"\xFF\xFE", ""},  // bytes that start nothing
-    };
-    for (const TextCase& c : cases) EXPECT_EQ(code_page_437_of(c.utf8), c.expected) << c.utf8;
-}
-
 }  // namespace
 }  // namespace vornlisk

@@ -95,6 +95,7 @@ const std::vector<Layer>& layers() {
          {"host/net", "host/common", "flow", "duel", "assets", "presentation", "data", "platform"}},
         {"host/sdl",
          {"host/net", "host/common", "flow", "duel", "assets", "presentation", "data", "platform"}},
+        {"host/web", {"host/common", "flow", "duel", "assets", "presentation", "data", "platform"}},
         {"", {"host/sdl", "host/headless", "host/common", "platform"}},
     };
     return order;
@@ -134,6 +135,8 @@ std::vector<std::string> include_violations(const std::filesystem::path& src_roo
                 fault = quoted_include_fault(folder, include->name);
             else if (include->name.starts_with("SDL") && folder != "host/sdl")
                 fault = "only host/sdl includes SDL (<" + include->name + ">)";
+            else if (include->name.starts_with("emscripten") && folder != "host/web")
+                fault = "only host/web includes emscripten (<" + include->name + ">)";
             if (!fault.empty()) faults.push_back(where + std::to_string(number) + ": " + fault);
         }
     }

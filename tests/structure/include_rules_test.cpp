@@ -73,6 +73,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "platform may not include \"host/common/options.h\" (it may include nothing else)"},
         IncludeCase{"platform_includes_sdl", "platform/sound.cpp", "#include <SDL2/SDL.h>",
                     "only host/sdl includes SDL (<SDL2/SDL.h>)"},
+        IncludeCase{"common_host_includes_emscripten", "host/common/wall_pacer.cpp",
+                    "#include <emscripten/emscripten.h>",
+                    "only host/web includes emscripten (<emscripten/emscripten.h>)"},
+        IncludeCase{
+            "web_host_includes_the_window_host", "host/web/web_host.cpp",
+            "#include \"host/sdl/argb_frame.h\"",
+            "host/web may not include \"host/sdl/argb_frame.h\" (it may include host/common, flow, duel, "
+            "assets, presentation, data, platform)"},
         IncludeCase{"game_includes_a_host", "duel/spells.cpp", "#include \"host/sdl/sdl_host.h\"",
                     "duel may not include \"host/sdl/sdl_host.h\" (it may include data, platform)"},
         IncludeCase{"duel_includes_flow_above_it", "duel/duel_loop.cpp", "  #  include \"flow/game_over.h\"",
@@ -114,6 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "#include \"platform/files.h\"", ""},
         IncludeCase{"a_header_beside_the_file", "duel/arena.cpp", "#include \"arena.h\"", ""},
         IncludeCase{"window_host_includes_sdl", "host/sdl/window_view.h", "#include <SDL.h>", ""},
+        IncludeCase{"web_host_includes_emscripten", "host/web/web_main.cpp",
+                    "#include <emscripten/emscripten.h>", ""},
         IncludeCase{"main_includes_the_hosts", "main.cpp", "#include \"host/headless/headless_main.h\"", ""},
         IncludeCase{"the_hosts_build_the_machine", "host/common/game_run.cpp",
                     "#include \"platform/machine.h\"", ""},

@@ -3,9 +3,11 @@
 #include <png.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "host/common/indexed_frame.h"
+#include "host/common/script_player.h"
 
 namespace vornlisk {
 
@@ -45,6 +47,19 @@ ShotFolder::Written write_screenshot(const DisplayState& display, const ShotFold
     const std::vector<std::uint8_t> bytes = encode_png(render_frame(display), fault);
     if (!fault.empty()) return {fault};
     return folder.write_file(name, bytes, existing);
+}
+
+void take_script_shot(const DisplayState& display, const ShotFolder& shots, const std::string& name) {
+    if (const auto written = write_screenshot(display, shots, name, ShotFolder::Existing::replace);
+        !written.fault.empty())
+        std::fprintf(stderr, "vornlisk: cannot write screenshot %s: %s\n", name.c_str(),
+                     written.fault.c_str());
+}
+
+ShotTaker shots_into(const ShotFolder& shots) {
+    return [&shots](const DisplayState& display, const std::string& name) {
+        take_script_shot(display, shots, name);
+    };
 }
 
 }  // namespace vornlisk

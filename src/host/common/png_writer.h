@@ -14,4 +14,8 @@ namespace vornlisk {
 ShotFolder::Written write_screenshot(const DisplayState& display, const ShotFolder& folder,
                                      const std::string& name, ShotFolder::Existing existing);
 
+// A script's `shot`: the picture goes to the file, or the run says why not
+// and goes on.
+void take_script_shot(const DisplayState& display, const ShotFolder& shots, const std::string& name);
+
 }  // namespace vornlisk

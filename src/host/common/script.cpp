@@ -239,7 +239,7 @@ ParsedScript parse_script(std::string_view text, std::string_view name) {
     return ScriptParser(name).parse(text);
 }
 
-ParsedScript read_script_file(const std::filesystem::path& path, const ShotFolder& shots) {
+ParsedScript read_script_text(const std::filesystem::path& path) {
     ParsedScript failed;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -260,7 +260,13 @@ ParsedScript read_script_file(const std::filesystem::path& path, const ShotFolde
         failed.error = "cannot read script " + path.string() + ": " + std::strerror(errno);
         return failed;
     }
-    ParsedScript parsed = parse_script(text, path.string());
+    return parse_script(text, path.string());
+}
+
+ParsedScript read_script_file(const std::filesystem::path& path, const ShotFolder& shots) {
+    ParsedScript parsed = read_script_text(path);
+    if (!parsed.ok()) return parsed;
+    ParsedScript failed;
     for (const ScriptCommand& command : parsed.script.commands) {
         if (command.kind != ScriptCommand::Kind::Shot) continue;
         if (const std::string fault = shots.leaving_fault(command.shot_name); !fault.empty()) {

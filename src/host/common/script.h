@@ -45,8 +45,10 @@ constexpr std::int64_t max_script_ms = 7 * max_wait_ms;
 constexpr std::size_t max_script_line_length = 4096;
 
 ParsedScript parse_script(std::string_view text, std::string_view name);
-// Reads and parses the file; a shot whose name leads out of the shots
-// folder through a symbolic link is a bad line too.
+// Reads and parses the file (at most 4 MiB).
+ParsedScript read_script_text(const std::filesystem::path& path);
+// The same, and a shot whose name leads out of the shots folder through a
+// symbolic link is a bad line too.
 ParsedScript read_script_file(const std::filesystem::path& path, const ShotFolder& shots);
 
 // The key a `key` argument names: one printable character or a key name

@@ -1,8 +1,5 @@
 #include "host/common/script_player.h"
 
-#include <cstdio>
-
-#include "host/common/png_writer.h"
 #include "platform/machine.h"
 
 namespace vornlisk {
@@ -27,7 +24,7 @@ void ScriptPlayer::run_due_commands(Machine& machine) {
                 machine.mouse_event(command.x, command.y, command.buttons);
                 break;
             case ScriptCommand::Kind::Shot:
-                take_script_shot(machine.display, shots_, command.shot_name);
+                take_shot_(machine.display, command.shot_name);
                 break;
             case ScriptCommand::Kind::Quit:
                 break;
@@ -40,13 +37,6 @@ std::int64_t ScriptPlayer::next_due_ns(std::int64_t now_ns) const {
     if (done_) return now_ns;  // keep asking to quit until the ending has begun
     if (next_command_ < script_.commands.size()) return script_.commands[next_command_].at_ns;
     return script_.end_ns;
-}
-
-void take_script_shot(const DisplayState& display, const ShotFolder& shots, const std::string& name) {
-    if (const auto written = write_screenshot(display, shots, name, ShotFolder::Existing::replace);
-        !written.fault.empty())
-        std::fprintf(stderr, "vornlisk: cannot write screenshot %s: %s\n", name.c_str(),
-                     written.fault.c_str());
 }
 
 }  // namespace vornlisk

@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
+#include <string>
 
 #include "host/common/script.h"
 #include "host/common/shot_folder.h"
@@ -13,6 +15,11 @@ namespace vornlisk {
 class Machine;
 struct DisplayState;
 
+// Takes the picture that a script's `shot` line names: a file of the shots
+// folder for the program (shots_into), a download for the page.
+using ShotTaker = std::function<void(const DisplayState& display, const std::string& name)>;
+ShotTaker shots_into(const ShotFolder& shots);
+
 // Plays a script into a machine: each command at the first pacing point at
 // or after its virtual time, its shots into the shots folder. Once every
 // command has run and the script's time has passed, or at its `quit`, it
@@ -20,7 +27,10 @@ struct DisplayState;
 class ScriptPlayer {
 public:
     // The folder must outlive the player.
-    ScriptPlayer(Script script, const ShotFolder& shots) : script_(std::move(script)), shots_(shots) {}
+    ScriptPlayer(Script script, const ShotFolder& shots)
+        : ScriptPlayer(std::move(script), shots_into(shots)) {}
+    ScriptPlayer(Script script, ShotTaker take_shot)
+        : script_(std::move(script)), take_shot_(std::move(take_shot)) {}
 
     void run_due_commands(Machine& machine);
     // The commands due by now_ns, for a host that hands them on itself; a
@@ -33,13 +43,9 @@ public:
 
 private:
     Script script_;
-    const ShotFolder& shots_;
+    ShotTaker take_shot_;
     std::size_t next_command_ = 0;
     bool done_ = false;
 };
-
-// A script's `shot`: the picture goes to the file, or the run says why not
-// and goes on.
-void take_script_shot(const DisplayState& display, const ShotFolder& shots, const std::string& name);
 
 }  // namespace vornlisk

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "host/common/png_writer.h"
 #include "platform/machine.h"
 
 namespace vornlisk {

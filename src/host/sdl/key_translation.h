@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/common/code_page_437_text.h"
 #include "platform/keyboard_buffer.h"
 
 namespace vornlisk {
@@ -21,9 +22,5 @@ std::optional<KeyPress> key_press_of(const SDL_Keysym& key, bool repeat);
 // The text a keypad key types with Num Lock on. The key-down event already
 // delivers the key, so the text input that may follow it is dropped.
 std::optional<char> keypad_text_of(SDL_Scancode scancode);
-
-// The code page 437 bytes of a UTF-8 text input; characters the code page
-// does not have, and malformed bytes, are dropped.
-std::string code_page_437_of(std::string_view utf8);
 
 }  // namespace vornlisk

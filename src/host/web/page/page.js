@@ -1,0 +1,236 @@
+// The page around the game: loads it and its drive A: files, starts it on
+// the first click or key, passes the keys and the mouse on, shows its
+// picture, plays its sound, and says how it ended.
+import { openSound } from './sound.js';
+
+const params = new URLSearchParams(location.search);
+const speed = params.get('speed');
+const mute = params.has('mute');
+const scriptName = params.get('script');
+
+const $ = (id) => document.getElementById(id);
+const stage = $('stage');
+const canvas = $('picture');
+const context2d = canvas.getContext('2d');
+const cover = $('cover');
+const ending = $('ending');
+
+// What the page shows a test or a curious player: window.vornlisk.
+const state = {
+  state: 'loading',  // then 'cover', 'running', 'ended'
+  status: null,      // the exit status of the last game
+  message: '',       // what the game wrote on its error stream
+  saved: [],         // the names of the files the page has saved
+  soundKind: null,
+  recordSound: false,
+  sound: async (recorded) => (sound ? sound.report(recorded) : null),
+};
+window.vornlisk = state;
+
+let game = null;      // the WebAssembly module
+let sound = null;
+let running = null;   // the promise of the running game
+let script = null;    // [name, text] of the script to play, if any
+let errorLines = [];
+let startNext = false; // an opened recording waits for the running game to end
+
+function download(name, blob) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  state.saved.push(name);
+}
+
+// The largest 4:3 area that fits the stage: the VGA showed every mode on a
+// 4:3 monitor.
+function layout() {
+  const width = Math.min(stage.clientWidth, (stage.clientHeight * 4) / 3);
+  canvas.style.width = `${Math.floor(width)}px`;
+  canvas.style.height = `${Math.floor((width * 3) / 4)}px`;
+}
+window.addEventListener('resize', layout);
+document.addEventListener('fullscreenchange', layout);
+
+const pageCalls = {
+  waitFrame: (wakeUp) => requestAnimationFrame(() => wakeUp()),
+  present(rgba, width, height) {
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+    context2d.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+  },
+  play: (samples) => sound && sound.play(samples),
+  savePng(name, rgba, width, height) {
+    const picture = document.createElement('canvas');
+    picture.width = width;
+    picture.height = height;
+    picture.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), width, height), 0, 0);
+    picture.toBlob((blob) => download(name, blob), 'image/png');
+  },
+};
+
+async function fetchText(url) {
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(`cannot fetch ${url}: ${response.status} ${response.statusText}`);
+  return response;
+}
+
+// A script named in the address: a path inside the site, without "..".
+function checkedScriptName(name) {
+  const parts = name.split('/');
+  if (name.startsWith('/') || parts.some((part) => part === '' || part === '.' || part === '..') || /[\\:]/.test(name))
+    throw new Error(`script ${name}: give a path inside the site, such as scripts/duel.txt`);
+  return name;
+}
+
+async function load() {
+  game = await createVornlisk({
+    page: pageCalls,
+    print: (line) => console.log(line),
+    printErr: (line) => {
+      errorLines.push(line);
+      console.warn(line);
+    },
+  });
+  game.FS.mkdir('/drive_a');
+  const names = (await (await fetchText('drive_a/files.txt')).text()).split('\n').filter((name) => name);
+  for (const name of names) {
+    const bytes = new Uint8Array(await (await fetchText(`drive_a/${name}`)).arrayBuffer());
+    game.FS.writeFile(`/drive_a/${name}`, bytes);
+  }
+  if (scriptName) script = [checkedScriptName(scriptName), await (await fetchText(scriptName)).text()];
+}
+
+function writeScript([name, text]) {
+  const parts = name.split('/');
+  for (let i = 1; i < parts.length; ++i) {
+    const folder = '/' + parts.slice(0, i).join('/');
+    if (!game.FS.analyzePath(folder).exists) game.FS.mkdir(folder);
+  }
+  game.FS.writeFile('/' + name, text);
+}
+
+async function start() {
+  if (running) return;
+  cover.hidden = true;
+  ending.hidden = true;
+  if (!mute && !sound) {
+    sound = openSound(state.recordSound);
+    state.soundKind = sound.kind;
+  }
+  const args = ['--drive-a', '/drive_a'];
+  if (speed !== null) args.push('--speed', speed);
+  if (mute) args.push('--mute');
+  if (script) {
+    writeScript(script);
+    args.push('--script', script[0]);
+  }
+  errorLines = [];
+  state.state = 'running';
+  running = game.ccall('vornlisk_run', 'number', ['string'], [args.join('\n')], { async: true });
+  const status = await running;
+  running = null;
+  if (startNext) {
+    startNext = false;
+    start();
+  } else showEnding(status);
+}
+
+function showEnding(status) {
+  state.state = 'ended';
+  state.status = status;
+  state.message = errorLines.map((line) => line.replace(/^vornlisk: /, '')).join('\n');
+  $('ending-text').textContent =
+    status === 0 ? 'The game has ended.' : status === 1 ? 'The game ended with an error:' : 'The game could not start:';
+  $('message').textContent = status === 0 ? '' : state.message;
+  ending.hidden = false;
+}
+
+function coverClicked(event) {
+  if (state.state !== 'cover') return;
+  event.preventDefault();
+  start();
+}
+cover.addEventListener('click', coverClicked);
+
+// The game's keys go to the game and not to the page (the arrows and Space
+// would scroll it).
+window.addEventListener('keydown', (event) => {
+  if (state.state === 'cover') return coverClicked(event);
+  if (!running) return;
+  const taken = game.ccall(
+    'vornlisk_key_down',
+    'number',
+    ['string', 'string', 'number', 'number', 'number'],
+    [event.code, event.key, event.ctrlKey ? 1 : 0, event.altKey ? 1 : 0, event.repeat ? 1 : 0],
+  );
+  if (taken) event.preventDefault();
+});
+
+function mouse(event) {
+  if (!running) return;
+  const rect = canvas.getBoundingClientRect();
+  game.ccall(
+    'vornlisk_mouse',
+    null,
+    ['number', 'number', 'number', 'number', 'number'],
+    [event.clientX - rect.left, event.clientY - rect.top, rect.width, rect.height, event.buttons],
+  );
+}
+stage.addEventListener('mousedown', mouse);
+window.addEventListener('mousemove', mouse);
+window.addEventListener('mouseup', mouse);
+stage.addEventListener('contextmenu', (event) => event.preventDefault());
+
+// A hidden tab pauses the game (the browser gives it no frames) and its sound.
+document.addEventListener('visibilitychange', () => {
+  if (!sound) return;
+  if (document.hidden) sound.suspend();
+  else sound.resume();
+});
+
+function button(id, action) {
+  $(id).addEventListener('click', (event) => {
+    event.currentTarget.blur();  // so that Space and Enter go to the game
+    action();
+  });
+}
+button('screenshot', () => running && game.ccall('vornlisk_screenshot', null, [], []));
+button('save-recording', () => {
+  if (!game) return;
+  const text = game.ccall('vornlisk_recording', 'string', [], []);
+  download('vornlisk-recording.txt', new Blob([text], { type: 'text/plain' }));
+});
+button('open-recording', () => $('recording-file').click());
+$('recording-file').addEventListener('change', async (event) => {
+  const file = event.target.files[0];
+  event.target.value = '';
+  if (!file || !game) return;
+  script = [file.name.replace(/[^A-Za-z0-9._-]/g, '_') || 'recording.txt', await file.text()];
+  if (running) {
+    startNext = true;
+    game.ccall('vornlisk_quit', null, [], []);
+    return;
+  }
+  start();
+});
+button('fullscreen', () => stage.requestFullscreen && stage.requestFullscreen());
+button('again', () => start());
+
+layout();
+load().then(
+  () => {
+    state.state = 'cover';
+    $('cover-text').textContent = 'Click to play';
+  },
+  (error) => {
+    state.state = 'ended';
+    state.message = error.message;
+    $('cover-text').textContent = error.message;
+  },
+);

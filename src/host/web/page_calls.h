@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+// What the page's script does for the game (library_vornlisk.js).
+extern "C" {
+// Gives the browser its turn until its next animation frame; a hidden tab
+// has none, so the game stays where it is until the tab is shown again.
+void vornlisk_page_wait_frame(void);
+// Shows a picture of RGBA bytes, row 0 first.
+void vornlisk_page_present(const std::uint8_t* rgba, int width, int height);
+// Queues 16-bit mono samples at 48 kHz for the page's sound.
+void vornlisk_page_play(const std::int16_t* samples, int count);
+// Saves a picture of RGBA bytes as a PNG download of that file name.
+void vornlisk_page_save_png(const char* name, const std::uint8_t* rgba, int width, int height);
+}

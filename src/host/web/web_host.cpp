@@ -1,0 +1,157 @@
+#include "host/web/web_host.h"
+
+#include <cstdio>
+
+#include "host/common/indexed_frame.h"
+#include "host/common/picture_layout.h"
+#include "host/web/page_calls.h"
+#include "platform/machine.h"
+
+namespace vornlisk {
+
+namespace {
+
+constexpr std::int64_t ns_per_ms = 1'000'000;
+// The wall clock is looked at once per virtual millisecond at most.
+constexpr std::int64_t wall_look_interval_ns = ns_per_ms;
+// A game that cannot keep up still lets the page draw and take input.
+constexpr std::int64_t longest_turn_ns = 16 * ns_per_ms;
+
+// The picture of the display as a shot takes it: the mode's own size,
+// without the mouse pointer.
+void save_picture(const DisplayState& display, const std::string& name, std::vector<std::uint32_t>& rgba) {
+    ArgbFrame frame;
+    convert_to_argb(render_frame(display), frame);
+    to_rgba(frame, rgba);
+    vornlisk_page_save_png(name.c_str(), reinterpret_cast<const std::uint8_t*>(rgba.data()), frame.width,
+                           frame.height);
+}
+
+}  // namespace
+
+void to_rgba(const ArgbFrame& frame, std::vector<std::uint32_t>& rgba) {
+    rgba.resize(frame.pixels.size());
+    // 0xAARRGGBB to the bytes R, G, B, A of a little-endian word.
+    for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
+        const std::uint32_t argb = frame.pixels[i];
+        rgba[i] = (argb & 0xFF00FF00u) | (argb >> 16 & 0xFFu) | (argb & 0xFFu) << 16;
+    }
+}
+
+WebHost::WebHost(std::optional<Script> script) {
+    if (script)
+        script_.emplace(std::move(*script), [this](const DisplayState& display, const std::string& name) {
+            save_picture(display, name, rgba_);
+        });
+}
+
+void WebHost::pace(Machine& machine) {
+    const std::int64_t now = machine.clock.now_ns();
+    if (now >= next_wall_look_ns_) {
+        next_wall_look_ns_ = now + wall_look_interval_ns;
+        std::int64_t wall = wall_clock_ns();
+        while (pacer_.sleep_ns(now, wall) > 0 || wall - last_frame_wall_ns_ >= longest_turn_ns) {
+            wait_for_frame(machine);
+            wall = wall_clock_ns();
+            last_frame_wall_ns_ = wall;
+        }
+    }
+    if (last_pace_ns_ < now / ns_per_ms * ns_per_ms) {
+        deliver_pending(machine);
+        if (script_) script_->run_due_commands(machine);
+    }
+    last_pace_ns_ = now;
+}
+
+void WebHost::program_ended(Machine& machine) {
+    if (!quit_recorded_) recorder_.record_quit(machine.clock.now_ns());
+    quit_recorded_ = true;
+    feed_audio(machine);
+    present_if_changed(machine);
+}
+
+void WebHost::wait_for_frame(Machine& machine) {
+    feed_audio(machine);
+    present_if_changed(machine);
+    vornlisk_page_wait_frame();
+}
+
+bool WebHost::key_down(const BrowserKey& key) {
+    if (key.code == "F9") {
+        if (!key.repeat) pending_.push_shot();
+        return true;
+    }
+    const std::optional<KeyPress> press = browser_key_press(key);
+    if (press) pending_.push_key(*press);
+    return press && !press->modifier_only;
+}
+
+void WebHost::mouse(double x, double y, double width, double height, int buttons) {
+    const PixelRect shown{0, 0, static_cast<int>(width), static_cast<int>(height)};
+    const PicturePoint point =
+        picture_point_at(shown, picture_width_, picture_height_, static_cast<int>(x), static_cast<int>(y));
+    pending_.push_mouse(point.x, point.y, buttons & 7);
+}
+
+void WebHost::deliver_pending(Machine& machine) {
+    const std::int64_t now = machine.clock.now_ns();
+    for (const PendingInput& input : pending_.take_due()) {
+        switch (input.kind) {
+            case PendingInput::Kind::Key:
+                machine.key_press(input.key);
+                recorder_.record_key(now, input.key);
+                break;
+            case PendingInput::Kind::Mouse:
+                machine.mouse_event(input.x, input.y, input.buttons);
+                recorder_.record_mouse(now, input.x, input.y, input.buttons);
+                break;
+            case PendingInput::Kind::Shot:
+                take_screenshot(machine);
+                break;
+            case PendingInput::Kind::Quit:
+                if (!quit_recorded_) recorder_.record_quit(now);
+                quit_recorded_ = true;
+                machine.request_quit();
+                break;
+        }
+    }
+}
+
+void WebHost::take_screenshot(Machine& machine) {
+    char name[32];
+    std::snprintf(name, sizeof name, "vornlisk-%04d.png", ++screenshots_taken_);
+    save_picture(machine.display, name, rgba_);
+    recorder_.record_shot(machine.clock.now_ns(), name);
+}
+
+void WebHost::present_if_changed(Machine& machine) {
+    const DisplayState& display = machine.display;
+    const MouseDriver& mouse = machine.mouse;
+    const ModeGeometry geometry = display.geometry();
+    picture_width_ = geometry.width;
+    picture_height_ = geometry.height;
+    const bool pointer_moved = mouse.pointer_shown() != presented_pointer_shown_ ||
+                               (mouse.pointer_shown() && (mouse.pointer_x() != presented_pointer_x_ ||
+                                                          mouse.pointer_y() != presented_pointer_y_));
+    if (!pointer_moved && presented_generation_ == display.generation) return;
+    presented_generation_ = display.generation;
+    presented_pointer_shown_ = mouse.pointer_shown();
+    presented_pointer_x_ = mouse.pointer_x();
+    presented_pointer_y_ = mouse.pointer_y();
+    convert_to_argb(render_frame(display), frame_);
+    if (mouse.pointer_shown()) draw_mouse_pointer(frame_, mouse.pointer_x(), mouse.pointer_y());
+    // Screens that rewrite the same text on every pass change nothing to show.
+    if (frame_.pixels == presented_pixels_) return;
+    presented_pixels_ = frame_.pixels;
+    to_rgba(frame_, rgba_);
+    vornlisk_page_present(reinterpret_cast<const std::uint8_t*>(rgba_.data()), frame_.width, frame_.height);
+}
+
+void WebHost::feed_audio(Machine& machine) {
+    if (!machine.options.audio) return;
+    samples_.clear();
+    machine.audio.render_until(machine.clock.now_ns(), samples_);
+    if (!samples_.empty()) vornlisk_page_play(samples_.data(), static_cast<int>(samples_.size()));
+}
+
+}  // namespace vornlisk

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/common/argb_frame.h"
+#include "host/common/pending_input.h"
+#include "host/common/script.h"
+#include "host/common/script_player.h"
+#include "host/common/wall_pacer.h"
+#include "host/web/browser_keys.h"
+#include "platform/display_state.h"
+#include "platform/host.h"
+
+namespace vornlisk {
+
+// The page host: at the pacing points it throttles the virtual clock to the
+// browser's frames, hands the page's input to the machine at whole virtual
+// milliseconds, and gives the page the picture and the sound. The page's
+// event handlers run while the game waits for a frame and call the input
+// methods.
+class WebHost : public Host {
+public:
+    // script may be empty: the game then takes the player's input only.
+    explicit WebHost(std::optional<Script> script);
+
+    void pace(Machine& machine) override;
+    void program_ended(Machine& machine) override;
+
+    // Whether the key went to the game (the page then keeps it to itself).
+    bool key_down(const BrowserKey& key);
+    // A mouse event at (x, y) of a picture shown width x height page pixels.
+    void mouse(double x, double y, double width, double height, int buttons);
+    void screenshot() { pending_.push_shot(); }
+    void quit() { pending_.push_quit(); }
+    // The session so far as a script that plays it again.
+    std::string recording() const { return record_text_.str(); }
+
+private:
+    void wait_for_frame(Machine& machine);
+    void deliver_pending(Machine& machine);
+    void take_screenshot(Machine& machine);
+    void present_if_changed(Machine& machine);
+    void feed_audio(Machine& machine);
+
+    std::optional<ScriptPlayer> script_;
+    std::ostringstream record_text_;
+    ScriptRecorder recorder_{record_text_};
+    bool quit_recorded_ = false;
+    WallPacer pacer_;
+    PendingInputs pending_;
+    int screenshots_taken_ = 0;
+
+    std::int64_t last_pace_ns_ = -1;
+    std::int64_t next_wall_look_ns_ = 0;
+    std::int64_t last_frame_wall_ns_ = 0;
+    // The mode's size, for the mouse events that come between two pacing points.
+    int picture_width_ = 640, picture_height_ = 350;
+
+    std::optional<std::uint64_t> presented_generation_;
+    bool presented_pointer_shown_ = false;
+    int presented_pointer_x_ = 0, presented_pointer_y_ = 0;
+    ArgbFrame frame_;
+    std::vector<std::uint32_t> presented_pixels_;
+    std::vector<std::uint32_t> rgba_;
+    std::vector<std::int16_t> samples_;
+};
+
+// The picture of a frame as the page's canvas takes it: R, G, B, A bytes.
+void to_rgba(const ArgbFrame& frame, std::vector<std::uint32_t>& rgba);
+
+}  // namespace vornlisk

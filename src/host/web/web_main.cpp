@@ -1,0 +1,112 @@
+// The page's entry points: the page starts a game with vornlisk_run and, while
+// the game waits for a frame, hands its events to the running host.
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/common/game_run.h"
+#include "host/common/options.h"
+#include "host/common/script.h"
+#include "host/web/download_names.h"
+#include "host/web/web_host.h"
+#include "platform/program_end.h"
+
+namespace vornlisk {
+namespace {
+
+constexpr int usage = static_cast<int>(ExitStatus::Usage);
+
+// The running game's host, and after it has ended the last one, whose
+// recording the page may still save.
+std::unique_ptr<WebHost> current_host;
+bool running = false;
+
+std::vector<std::string> split_lines(std::string_view text) {
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        lines.emplace_back(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return lines;
+}
+
+int run(std::string_view arguments) {
+    std::vector<std::string> words = split_lines(arguments);
+    words.insert(words.begin(), "vornlisk");
+    std::vector<const char*> argv;
+    for (const std::string& word : words) argv.push_back(word.c_str());
+    const ParsedOptions parsed = parse_options(static_cast<int>(argv.size()), argv.data());
+    if (!parsed.ok()) {
+        std::fprintf(stderr, "vornlisk: %s\n", parsed.error.c_str());
+        return usage;
+    }
+    std::optional<Script> script;
+    if (parsed.options.script) {
+        ParsedScript read = read_script_text(*parsed.options.script);
+        if (read.ok()) read.error = download_name_fault(read.script, parsed.options.script->string());
+        if (!read.ok()) {
+            std::fprintf(stderr, "vornlisk: %s\n", read.error.c_str());
+            return usage;
+        }
+        script = std::move(read.script);
+    }
+    current_host = std::make_unique<WebHost>(std::move(script));
+    MachineOptions machine = machine_options(parsed.options);
+    machine.audio = !parsed.options.mute;
+    return run_game(*current_host, machine);
+}
+
+}  // namespace
+}  // namespace vornlisk
+
+extern "C" {
+
+// Plays a game with the command-line options given one a line; returns its
+// exit status once it has ended. One game runs at a time.
+EMSCRIPTEN_KEEPALIVE int vornlisk_run(const char* arguments) {
+    if (vornlisk::running) return vornlisk::usage;
+    vornlisk::running = true;
+    int status = 0;
+    try {
+        status = vornlisk::run(arguments);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "vornlisk: %s\n", error.what());
+        status = static_cast<int>(vornlisk::ExitStatus::Error);
+    }
+    vornlisk::running = false;
+    return status;
+}
+
+// A key-down of the page; 1 when the game took it.
+EMSCRIPTEN_KEEPALIVE int vornlisk_key_down(const char* code, const char* key, int ctrl, int alt, int repeat) {
+    if (!vornlisk::running) return 0;
+    return vornlisk::current_host->key_down({code, key, ctrl != 0, alt != 0, repeat != 0}) ? 1 : 0;
+}
+
+// The mouse at (x, y) over a picture shown width x height page pixels.
+EMSCRIPTEN_KEEPALIVE void vornlisk_mouse(double x, double y, double width, double height, int buttons) {
+    if (vornlisk::running) vornlisk::current_host->mouse(x, y, width, height, buttons);
+}
+
+EMSCRIPTEN_KEEPALIVE void vornlisk_screenshot() {
+    if (vornlisk::running) vornlisk::current_host->screenshot();
+}
+
+// The player leaves the game, as by closing the window.
+EMSCRIPTEN_KEEPALIVE void vornlisk_quit() {
+    if (vornlisk::running) vornlisk::current_host->quit();
+}
+
+// The last game's input as a script; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* vornlisk_recording() {
+    static std::string text;
+    text = vornlisk::current_host ? vornlisk::current_host->recording() : std::string();
+    return text.c_str();
+}
+}

@@ -1,0 +1,38 @@
+// The page against the headless game: the same input at the same virtual
+// times gives the same pictures, pixel for pixel.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { serve, launch, openPage, siteCopy, downloaded, headlessRun } from './support.js';
+import { decodePng } from './png.js';
+
+let browser;
+before(async () => (browser = await launch()));
+after(async () => browser && (await browser.close()));
+
+// Plays a script in the page (started by a click on the cover, as a player
+// would) and in the headless game; returns both runs' shots of each name.
+async function bothRuns(scriptText, shots) {
+  const server = await serve(siteCopy({ 'play.txt': scriptText }));
+  try {
+    const { page, downloads } = await openPage(browser, `${server.url}?script=play.txt`);
+    await page.click('#cover');
+    const pageShots = [];
+    for (const name of shots) pageShots.push(decodePng(await downloaded(downloads, name)));
+    const folder = headlessRun(scriptText);
+    return shots.map((name, i) => [name, pageShots[i], decodePng(readFileSync(path.join(folder, name)))]);
+  } finally {
+    server.close();
+  }
+}
+
+function assertSamePicture(name, shown, expected) {
+  assert.equal(`${shown.width}x${shown.height}`, `${expected.width}x${expected.height}`, name);
+  assert.ok(shown.rgb.equals(expected.rgb), `${name}: the page's picture differs from the headless one`);
+}
+
+test('the title screen after the cover click equals the headless picture at the same virtual time', async () => {
+  for (const [name, shown, expected] of await bothRuns('wait 10000\nshot title.png\n', ['title.png']))
+    assertSamePicture(name, shown, expected);
+});

@@ -1,0 +1,103 @@
+// What the page's tests share: a static server for a site folder on
+// 127.0.0.1, headless Chromium from PATH driven by puppeteer-core, and the
+// headless game binary for the pictures and sound to compare with.
+import { execFileSync, spawnSync } from 'node:child_process';
+import { createServer } from 'node:http';
+import { readFileSync, existsSync, mkdtempSync, statSync, cpSync, writeFileSync, readdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const sourceDir = path.resolve(here, '../..');
+export const siteDir = process.env.VORNLISK_SITE || path.join(sourceDir, 'build-web/site');
+export const binary = process.env.VORNLISK_BINARY || path.join(sourceDir, "build/bin/vornlisk");
+
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.wasm': 'application/wasm',
+  '.txt': 'text/plain; charset=utf-8',
+  '.gif': 'image/gif',
+};
+
+// Serves a folder on a free port of 127.0.0.1; resolves to { url, close }.
+export function serve(folder) {
+  const server = createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    const file = path.join(folder, name.endsWith('/') ? name + 'index.html' : name);
+    if (!file.startsWith(folder) || !existsSync(file) || !statSync(file).isFile()) {
+      response.writeHead(404).end('not found');
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    response.end(readFileSync(file));
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () =>
+      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() }),
+    );
+  });
+}
+
+// A copy of the site in a fresh folder, with files added or replaced.
+export function siteCopy(files) {
+  const folder = mkdtempSync(path.join(tmpdir(), 'vornlisk-site-'));
+  cpSync(siteDir, folder, { recursive: true });
+  for (const [name, content] of Object.entries(files)) writeFileSync(path.join(folder, name), content);
+  return folder;
+}
+
+function chromiumOnPath() {
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    const found = spawnSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).stdout.trim();
+    if (found) return found;
+  }
+  throw new Error('no chromium on PATH');
+}
+
+export async function launch() {
+  const args = [
+    '--headless=new',
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    '--autoplay-policy=no-user-gesture-required',
+  ];
+  // Chromium will not start as root without it; users are not root.
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({ executablePath: chromiumOnPath(), headless: true, args });
+}
+
+// Opens the page and lets downloads land in a fresh folder.
+export async function openPage(browser, url) {
+  const page = await browser.newPage();
+  const downloads = mkdtempSync(path.join(tmpdir(), 'vornlisk-downloads-'));
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await page.setViewport({ width: 1024, height: 800 });
+  await page.goto(url);
+  await page.waitForFunction(() => window.vornlisk && window.vornlisk.state !== 'loading');
+  return { page, downloads };
+}
+
+// Waits (with no limit of its own: the test's timeout holds) until a file
+// of that name has landed.
+export async function downloaded(folder, name) {
+  const file = path.join(folder, name);
+  while (!existsSync(file) || readdirSync(folder).some((entry) => entry.endsWith('.crdownload')))
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  return readFileSync(file);
+}
+
+// Runs the headless game with a script in a fresh folder; returns the folder.
+export function headlessRun(scriptText, extraArgs = []) {
+  const folder = mkdtempSync(path.join(tmpdir(), 'vornlisk-headless-'));
+  writeFileSync(path.join(folder, 'script.txt'), scriptText);
+  execFileSync(binary, ['--headless', '--script', 'script.txt', ...extraArgs], { cwd: folder });
+  return folder;
+}
