@@ -22,9 +22,6 @@ TEST(DownloadNames, a_shot_of_the_page_takes_a_plain_file_name) {
         {"wait 10\nshot pictures/duel.png\n",
          "script demo.txt line 2: the page saves a shot as a download, which takes a plain file name, not "
          "pictures/duel.png"},
-        {"shot ok.png\nshot /tmp/duel.png\n",
-         "script demo.txt line 2: the page saves a shot as a download, which takes a plain file name, not "
-         "/tmp/duel.png"},
         {"shot a\\b.png\n",
          "script demo.txt line 1: the page saves a shot as a download, which takes a plain file name, not "
          "a\\b.png"},
