@@ -148,7 +148,7 @@ GifSample bundled_sample(const std::string& name) {
     const std::string path = std::string(VORNLISK_SOURCE_DIR) + "/drive_a/" + name + ".gif";
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path);
-    GifSample sample{name, std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}), 0, 0};
+    GifSample sample{name, std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}), 0, 0, true};
     const std::vector<std::uint8_t>& bytes = sample.bytes;
     std::size_t at = 13;
     if (bytes.at(10) & 0x80) at += 3u << ((bytes.at(10) & 7) + 1);

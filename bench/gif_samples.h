@@ -13,6 +13,7 @@ struct GifSample {
     std::vector<std::uint8_t> bytes;
     int width = 0;  // of the image, not of the part on the screen
     int height = 0;
+    bool sprite = false;  // one of the bundled sprite files, not a large made one
     std::int64_t pixels() const { return std::int64_t{width} * height; }
 };
 

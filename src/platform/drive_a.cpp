@@ -1,6 +1,8 @@
 #include "platform/drive_a.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -65,32 +67,37 @@ fs::path find_entry(const fs::path& root, std::string_view name) {
 
 bool refused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
-std::FILE* open_existing(const fs::path& path, const fs::path& root) {
+// Plain POSIX descriptors: the drive keeps a read buffer of its own, and
+// stdio would add a second one, its allocation and its locking to every open.
+int open_file(const fs::path& path, int flags) { return ::open(path.c_str(), flags | O_CLOEXEC, 0666); }
+
+int open_existing(const fs::path& path, const fs::path& root) {
     std::error_code error;
     // A link in the drive's folder may not lead out of it.
     const fs::path target = fs::canonical(path, error);
     if (error || target.parent_path() != fs::canonical(root, error)) drive_fault("Path not found", root);
     // Only a plain file can be read through: a read from a pipe would wait for ever.
     if (!fs::is_regular_file(target, error)) drive_fault("Path/File access error", root);
-    if (std::FILE* file = std::fopen(path.c_str(), "r+b")) return file;
+    if (const int file = open_file(path, O_RDWR); file >= 0) return file;
     if (!refused(errno)) drive_fault("Device I/O error", root);
     // A file that may not be written is opened for reading only.
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) return file;
+    if (const int file = open_file(path, O_RDONLY); file >= 0) return file;
     drive_fault(refused(errno) ? "Path/File access error" : "Device I/O error", root);
 }
 
 // The usual case: the name as given is a plain file of the root itself, not a
 // link, so it cannot lead elsewhere and no scan of the folder is needed.
-// Null when that does not hold, or when the file cannot be opened for
-// writing; the general way then decides.
-std::FILE* open_plain_file(const fs::path& path) {
+// -1 when that does not hold, or when the file cannot be opened for writing;
+// the general way then decides. O_NOFOLLOW keeps a link put in its place
+// after the look from being followed.
+int open_plain_file(const fs::path& path) {
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
-    return std::fopen(path.c_str(), "r+b");
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+    return open_file(path, O_RDWR | O_NOFOLLOW);
 }
 
-std::FILE* create_empty(const fs::path& path, const fs::path& root) {
-    if (std::FILE* file = std::fopen(path.c_str(), "w+bx")) return file;
+int create_empty(const fs::path& path, const fs::path& root) {
+    if (const int file = open_file(path, O_RDWR | O_CREAT | O_EXCL); file >= 0) return file;
     if (refused(errno)) drive_fault("Permission denied", root);
     if (errno == ENAMETOOLONG) drive_fault("Bad file name", root);
     drive_fault("Device I/O error", root);
@@ -99,11 +106,11 @@ std::FILE* create_empty(const fs::path& path, const fs::path& root) {
 }  // namespace
 
 DriveA::~DriveA() {
-    if (file_) std::fclose(file_);
+    if (file_ >= 0) ::close(file_);
 }
 
 void DriveA::open(std::string_view dos_path) {
-    if (file_) run_time_error("File already open");
+    if (file_ >= 0) run_time_error("File already open");
     const std::string_view name = file_name_of(dos_path);
     if (root_.empty()) drive_fault("Disk not ready", root_);
     if (name.empty()) {
@@ -114,7 +121,7 @@ void DriveA::open(std::string_view dos_path) {
     // A plain file found inside the root also shows that the root is a folder.
     file_ = open_plain_file(path);
     fs::path opened = path;
-    if (!file_) {
+    if (file_ < 0) {
         std::error_code error;
         if (!fs::is_directory(root_, error)) drive_fault("Path not found", root_);
         const fs::path entry = find_entry(root_, name);
@@ -130,17 +137,15 @@ void DriveA::open(std::string_view dos_path) {
 
 std::string DriveA::read(int count) {
     if (count < 0 || count > longest_read) run_time_error("Illegal function call");
-    if (!file_) run_time_error("Bad file number");
+    if (file_ < 0) run_time_error("Bad file number");
     std::string bytes(static_cast<std::size_t>(count), '\0');
     std::size_t filled = 0;
     while (filled < bytes.size()) {
         if (buffer_pos_ == buffer_length_) {
             if (at_end_) break;  // the rest stays zero
-            const std::size_t got = std::fread(buffer_.data(), 1, buffer_.size(), file_);
-            if (std::ferror(file_)) run_time_error("Device I/O error");
-            buffer_length_ = got;
+            buffer_length_ = fill_buffer();
             buffer_pos_ = 0;
-            at_end_ = got < buffer_.size();
+            at_end_ = buffer_length_ == 0;
             continue;
         }
         const std::size_t take = std::min(bytes.size() - filled, buffer_length_ - buffer_pos_);
@@ -152,6 +157,16 @@ std::string DriveA::read(int count) {
     return bytes;
 }
 
+// One read into the buffer: a small file comes in whole without a second
+// call to find its end, which only a read that gets nothing shows.
+std::size_t DriveA::fill_buffer() {
+    for (;;) {
+        const ssize_t count = ::read(file_, buffer_.data(), buffer_.size());
+        if (count >= 0) return static_cast<std::size_t>(count);
+        if (errno != EINTR) run_time_error("Device I/O error");
+    }
+}
+
 std::int16_t DriveA::read_word() {
     const std::string bytes = read(2);
     const auto low = static_cast<std::uint8_t>(bytes[0]);
@@ -160,8 +175,8 @@ std::int16_t DriveA::read_word() {
 }
 
 void DriveA::close_all() {
-    if (file_) std::fclose(file_);
-    file_ = nullptr;
+    if (file_ >= 0) ::close(file_);
+    file_ = -1;
     open_path_.clear();
     buffer_pos_ = 0;
     buffer_length_ = 0;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -27,13 +26,15 @@ public:
     std::string read(int count);
     std::int16_t read_word();
     void close_all();
-    bool is_open() const { return file_ != nullptr; }
+    bool is_open() const { return file_ >= 0; }
     // The host file behind file number 1; empty when none is open.
     const std::filesystem::path& open_path() const { return open_path_; }
 
 private:
+    std::size_t fill_buffer();
+
     std::filesystem::path root_;
-    std::FILE* file_ = nullptr;
+    int file_ = -1;  // the descriptor of file number 1
     std::filesystem::path open_path_;
     std::vector<std::uint8_t> buffer_;
     std::size_t buffer_pos_ = 0;
