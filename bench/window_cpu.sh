@@ -50,13 +50,21 @@ export SDL_AUDIODRIVER=dummy
 start_ns="$(date +%s%N)"
 (cd "$work" && exec "$binary" --speed 100 --mute --script duel.txt >out.txt 2>err.txt) &
 game_pid=$!
+# The X server draws what the window shows: its share is counted apart.
+server_pid=""
+for pid in $(pgrep -x Xvfb || true); do
+    if tr '\0' ' ' <"/proc/$pid/cmdline" | grep -q -- "^Xvfb ${DISPLAY} "; then server_pid="$pid"; fi
+done
+# The game's share, and the server's after a slash.
 measure_window() {
     sleep_until_ms "$1"
-    local before after
+    local before after server_before=0 server_after=0
     before="$(cpu_ticks "$game_pid")"
+    [[ -n "$server_pid" ]] && server_before="$(cpu_ticks "$server_pid")"
     sleep_until_ms $(( $1 + span_ms ))
     after="$(cpu_ticks "$game_pid")"
-    percent $(( after - before ))
+    [[ -n "$server_pid" ]] && server_after="$(cpu_ticks "$server_pid")"
+    echo "$(percent $(( after - before )))/$(percent $(( server_after - server_before )))"
 }
 menu_window="$(measure_window "$menu_from_ms")"
 duel_window="$(measure_window "$duel_from_ms")"
@@ -96,6 +104,6 @@ headless_percent() {
 menu_headless="$(headless_percent "$menu_from_ms")"
 duel_headless="$(headless_percent "$duel_from_ms")"
 
-echo "window at --speed 100 under Xvfb, processor use over $((span_ms / 1000)) s (target under 5% of one core):"
-echo "window menu idle: ${menu_window}% of one core; the same 10 virtual s headless: ${menu_headless}%"
-echo "window duel:      ${duel_window}% of one core; the same 10 virtual s headless: ${duel_headless}%"
+echo "window at --speed 100 under Xvfb, processor use over $((span_ms / 1000)) s (targets: at most 2% idle, 3% in the duel):"
+echo "window menu idle: ${menu_window%/*}% of one core (the X server ${menu_window#*/}%); the same 10 virtual s headless: ${menu_headless}%"
+echo "window duel:      ${duel_window%/*}% of one core (the X server ${duel_window#*/}%); the same 10 virtual s headless: ${duel_headless}%"

@@ -1,5 +1,8 @@
 #include "host/sdl/window_view.h"
 
+#include <cstring>
+#include <string_view>
+
 #include "host/common/wall_pacer.h"
 #include "host/common/window_fit.h"
 
@@ -14,6 +17,24 @@ constexpr int base_width = 640, base_height = 480;
 constexpr std::int64_t blocking_present_ns = 4'000'000;
 constexpr int presents_to_measure = 30;
 constexpr std::int64_t vsync_lead_ns = 2'000'000;
+
+// True when the renderer draws through OpenGL that a software rasteriser
+// carries out (Mesa's llvmpipe, softpipe, swrast: no graphics card, or Xvfb).
+// Then SDL's own software renderer costs less than half the processor time:
+// measured over a duel at --speed 100 under Xvfb, 1.7% of one core against
+// 3.8% for OpenGL and 4.1% for OpenGL ES.
+bool renders_in_software_gl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int gl_renderer = 0x1F01;  // GL_RENDERER
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get_string != nullptr ? get_string(gl_renderer) : nullptr;
+    if (name == nullptr) return false;
+    const std::string_view text(reinterpret_cast<const char*>(name));
+    return text.find("llvmpipe") != text.npos || text.find("softpipe") != text.npos ||
+           text.find("Software Rasterizer") != text.npos || text.find("swrast") != text.npos;
+}
 
 }  // namespace
 
@@ -36,6 +57,15 @@ std::string WindowView::open(const WindowSettings& settings) {
     if (window_ == nullptr) return SDL_GetError();
     SDL_SetWindowMinimumSize(window_, 320, 240);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    // A renderer named in SDL_RENDER_DRIVER is kept whatever it costs.
+    if (renderer_ != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr &&
+        renders_in_software_gl(renderer_)) {
+        SDL_DestroyRenderer(renderer_);
+        // The window's pixels go straight to the X server, not through
+        // OpenGL once more.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ == nullptr) return SDL_GetError();
     SDL_RendererInfo info{};
