@@ -31,10 +31,9 @@ TEST(Options, defaults_without_arguments) {
 
 TEST(Options, every_option_is_taken) {
     const ParsedOptions parsed =
-        parse({"--headless", "--script",   "s.txt",    "--drive-a",   "/tmp/a",       "--speed",
-               "100000",     "--clock",    "23:59:59", "--audio-out", "o.wav",        "--shots",
-               "pictures",   "--no-mouse", "--scale",  "10",          "--fullscreen", "--integer-scaling",
-               "--mute",     "--record",   "r.txt"});
+        parse({"--headless", "--script", "s.txt", "--drive-a", "/tmp/a", "--speed", "100000", "--clock",
+               "23:59:59", "--audio-out", "o.wav", "--shots", "pictures", "--no-mouse", "--scale", "10",
+               "--fullscreen", "--integer-scaling", "--mute"});
     ASSERT_TRUE(parsed.ok()) << parsed.error;
     const Options& o = parsed.options;
     EXPECT_TRUE(o.headless);
@@ -49,7 +48,8 @@ TEST(Options, every_option_is_taken) {
     EXPECT_TRUE(o.fullscreen);
     EXPECT_TRUE(o.integer_scaling);
     EXPECT_TRUE(o.mute);
-    EXPECT_EQ(o.record, "r.txt");
+    // A recording is of a window's session: it goes without --headless.
+    EXPECT_EQ(parse({"--record", "r.txt"}).options.record, "r.txt");
 
     const MachineOptions machine = machine_options(o);
     EXPECT_EQ(machine.speed_percent, 100000);
@@ -121,6 +121,8 @@ TEST(Options, unusable_command_lines_name_the_fault) {
         {{"--host", "5000", "--join", "127.0.0.1:5000"}, "--host and --join exclude each other"},
         {{"--input-delay", "20"}, "--input-delay is for network play"},
         {{"--host", "5000", "--input-delay", "1001"}, "--input-delay needs a whole number from 0 to 1000"},
+        {{"--headless", "--script", "s.txt", "--record", "r.txt"},
+         "--record with --headless is for network play: a script alone has nothing to record"},
     };
     for (const BadCase& c : cases) {
         const ParsedOptions parsed = parse(c.args);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -290,6 +292,29 @@ TEST(ScriptRecorder, recording_replays_to_the_same_commands) {
     EXPECT_EQ(replay.script.commands[4].shot_name, "x.png");
     EXPECT_EQ(replay.script.commands[5].kind, Kind::Quit);
     EXPECT_EQ(replay.script.commands[5].at_ns, (251 + 2 * max_wait_ms + 4) * ms);
+}
+
+TEST(ScriptRecorder, every_event_is_in_the_file_as_soon_as_it_is_recorded) {
+    const testing::TempFolder folder;
+    const std::filesystem::path path = folder / "recording.txt";
+    const auto file_text = [&path] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    {
+        std::ofstream file(path, std::ios::binary);
+        ScriptRecorder recorder(file);
+        // Each kind of event, read back while the stream is still open, as
+        // a program killed at that moment would leave it.
+        recorder.record_key(2 * ms, {'a', 0, false});
+        EXPECT_EQ(file_text(), "wait 2\nkey a\n");
+        recorder.record_mouse(3 * ms, 10, 20, 1);
+        EXPECT_EQ(file_text(), "wait 2\nkey a\nwait 1\nmouse 10 20 1\n");
+        recorder.record_shot(3 * ms, "s.png");
+        EXPECT_EQ(file_text(), "wait 2\nkey a\nwait 1\nmouse 10 20 1\nshot s.png\n");
+        recorder.record_quit(4 * ms);
+        EXPECT_EQ(file_text(), "wait 2\nkey a\nwait 1\nmouse 10 20 1\nshot s.png\nwait 1\nquit\n");
+    }
 }
 
 }  // namespace

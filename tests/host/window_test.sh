@@ -260,6 +260,26 @@ start_window --mute
 kill -s INT "$game_pid"
 expect_exit 0
 
+# record_until_signal SIGNAL STATUS: a recorded session that types c and d,
+# ended by the signal with that exit status; the recording must hold both keys.
+record_until_signal() {
+    rm -rf window
+    start_window --mute --record recording.txt
+    xdotool key c d
+    sleep 0.5
+    kill -s "$1" "$game_pid"
+    expect_exit "$2" 2>/dev/null
+    grep -qx "key c" window/recording.txt && grep -qx "key d" window/recording.txt ||
+        fail "the recording ended by $1 lacks the keys: $(cat window/recording.txt)"
+}
+
+echo "SIGHUP (the terminal closed) ends the program with status 0 and the recording complete"
+record_until_signal HUP 0
+[[ "$(tail -1 window/recording.txt)" == quit ]] || fail "the recording does not end with quit"
+
+echo "even SIGKILL leaves the recording of everything up to it"
+record_until_signal KILL 137
+
 echo "--integer-scaling keeps the menu and the duel at 4:3, in whole multiples of their rows"
 rm -rf window
 start_window --mute --integer-scaling

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 
 #include "reliability/scoped_environment.h"
@@ -59,6 +60,25 @@ TEST(WindowFaults, script_with_a_shot_outside_the_folder_is_refused_before_the_w
         EXPECT_NE(run.err.find(fault), std::string::npos) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
+}
+
+// Refused before a window opens, so the test needs no display.
+TEST(WindowFaults, record_refuses_a_file_that_exists_and_leaves_it_alone) {
+    const ScopedEnvironment display("DISPLAY", std::nullopt), wayland("WAYLAND_DISPLAY", std::nullopt),
+        driver("SDL_VIDEODRIVER", std::nullopt);
+    TempFolder folder;
+    std::ofstream(folder / "earlier.txt") << "wait 10\nkey a\n";
+    fs::create_symlink(folder / "nowhere" / "x.txt", folder / "dangling.txt");
+    for (const char* name : {"earlier.txt", "dangling.txt"}) {
+        const ProgramRun run = run_program({"--record", name}, folder.path());
+        if (run.err.find(no_window_build) != std::string::npos) GTEST_SKIP() << "this build has no window";
+        EXPECT_EQ(run.exit_status, 2) << describe(run);
+        EXPECT_EQ(run.err, "vornlisk: --record " + std::string(name) +
+                               ": the file exists (a recording never writes over a file)\n");
+    }
+    std::ifstream earlier(folder / "earlier.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), {}), "wait 10\nkey a\n");
+    EXPECT_FALSE(fs::exists(folder / "nowhere"));
 }
 
 struct SoundFault {

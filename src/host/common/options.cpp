@@ -192,6 +192,10 @@ ParsedOptions parse_options(int argc, const char* const* argv) {
         parsed.error = "--host and --join exclude each other: one side hosts, the other joins";
     else if (options.input_delay_ms && !options.network())
         parsed.error = "--input-delay is for network play (--host or --join)";
+    // What --record writes is what a person does: a headless run of a script
+    // alone has nothing to record, while network play records both sides.
+    else if (options.headless && options.record && !options.network())
+        parsed.error = "--record with --headless is for network play: a script alone has nothing to record";
     return parsed;
 }
 

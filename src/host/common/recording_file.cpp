@@ -1,16 +1,45 @@
 #include "host/common/recording_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 
 namespace vornlisk {
 
+namespace {
+
+constexpr const char* exists = "the file exists (a recording never writes over a file)";
+
+void say_refusal(const std::filesystem::path& path, const char* reason) {
+    std::fprintf(stderr, "vornlisk: --record %s: %s\n", path.c_str(), reason);
+}
+
+}  // namespace
+
+bool RecordingFile::refused(const std::filesystem::path& path) {
+    std::error_code error;
+    // A link that leads nowhere counts: creating the file would follow it.
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+    if (!std::filesystem::exists(status) && !std::filesystem::is_symlink(status)) return false;
+    say_refusal(path, exists);
+    return true;
+}
+
 bool RecordingFile::open(const std::filesystem::path& path) {
     path_ = path;
-    file_.open(path, std::ios::binary | std::ios::trunc);
-    if (!file_) {
-        std::fprintf(stderr, "vornlisk: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    // Created exclusively, so that a file that appeared since the check is
+    // not written over either.
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor >= 0) {
+        ::close(descriptor);
+        file_.open(path, std::ios::binary | std::ios::trunc);
+    }
+    if (descriptor < 0 || !file_) {
+        say_refusal(path, errno == EEXIST ? exists : std::strerror(errno));
         return false;
     }
     recorder_.emplace(file_);

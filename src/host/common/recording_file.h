@@ -11,13 +11,18 @@ namespace vornlisk {
 // The --record file and the recorder that writes the session into it.
 class RecordingFile {
 public:
-    // Creates the file (over an old one); false, with one line said, when it
-    // cannot be written.
+    // Whether a recording may not go to path, said in one line, before
+    // anything starts: one that exists is refused, as a screenshot never
+    // goes over a file.
+    static bool refused(const std::filesystem::path& path);
+    // Creates the file as a new one; false, with one line said, when it
+    // exists or cannot be written.
     bool open(const std::filesystem::path& path);
     // Null until open succeeded.
     ScriptRecorder* recorder() { return recorder_ ? &*recorder_ : nullptr; }
-    // Writes out what is left; false, with one line said, when some of the
-    // recording was lost.
+    // Every event reaches the file as it is recorded, so that however the
+    // program ends the file holds all up to it. Writes out what is left; false, with one line said, when some
+    // of the recording was lost.
     bool finish();
 
 private:

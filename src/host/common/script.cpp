@@ -296,6 +296,7 @@ void ScriptRecorder::record_key(std::int64_t now_ns, const KeyPress& key) {
     else
         out_ << "# a key no script line gives: character " << int(key.character) << ", scan code "
              << int(key.scan_code) << '\n';
+    out_.flush();
 }
 
 void ScriptRecorder::record_mouse(std::int64_t now_ns, int x, int y, int buttons) {
@@ -303,11 +304,13 @@ void ScriptRecorder::record_mouse(std::int64_t now_ns, int x, int y, int buttons
     // Kept within what a `mouse` line accepts, so that the recording replays.
     out_ << "mouse " << std::clamp(x, 0, max_mouse_x) << ' ' << std::clamp(y, 0, max_mouse_y) << ' '
          << (buttons & max_mouse_buttons) << '\n';
+    out_.flush();
 }
 
 void ScriptRecorder::record_shot(std::int64_t now_ns, const std::string& name) {
     wait_until(now_ns);
     out_ << "shot " << name << '\n';
+    out_.flush();
 }
 
 void ScriptRecorder::record_end(std::int64_t now_ns) { wait_until(now_ns + ns_per_ms); }
@@ -315,6 +318,7 @@ void ScriptRecorder::record_end(std::int64_t now_ns) { wait_until(now_ns + ns_pe
 void ScriptRecorder::record_quit(std::int64_t now_ns) {
     wait_until(now_ns);
     out_ << "quit\n";
+    out_.flush();
 }
 
 }  // namespace vornlisk

@@ -60,7 +60,8 @@ std::optional<std::string> name_of_key(const KeyPress& key);
 // Writes the input a player gives as script lines, with `wait` lines for the
 // virtual time between events. Times are kept to the millisecond, so a replay
 // is exact when the host delivers input at the first pacing point at or after
-// a whole millisecond, as the headless host does.
+// a whole millisecond, as the headless host does. Every event is flushed with
+// its lines, so that however the program ends the file holds all up to it.
 class ScriptRecorder {
 public:
     explicit ScriptRecorder(std::ostream& out);

@@ -20,7 +20,8 @@ constexpr int usage = static_cast<int>(ExitStatus::Usage);
 int run_headless_network(const Options& options, Script script, const ShotFolder& shots,
                          std::optional<WavWriter> audio_out) {
     RecordingFile recording;
-    if (options.record && !recording.open(*options.record)) return usage;
+    if (options.record && (RecordingFile::refused(*options.record) || !recording.open(*options.record)))
+        return usage;
     NetSession session = open_net_session(options);
     if (session.exit_status != 0) return session.exit_status;
     Lockstep lockstep(

@@ -8,6 +8,7 @@
 
 #include "host/common/indexed_frame.h"
 #include "host/common/png_writer.h"
+#include "host/sdl/hangup.h"
 #include "host/sdl/key_translation.h"
 #include "platform/machine.h"
 
@@ -101,6 +102,7 @@ void SdlHost::program_ended(Machine& machine) {
 void SdlHost::pump_events(Machine& machine) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle_event(event, machine);
+    if (take_hangup()) pending_.push_quit();
 }
 
 void SdlHost::handle_event(const SDL_Event& event, Machine& machine) {

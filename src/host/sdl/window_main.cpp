@@ -13,6 +13,7 @@
 #include "host/common/script.h"
 #include "host/common/script_player.h"
 #include "host/sdl/audio_output.h"
+#include "host/sdl/hangup.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/window_view.h"
 #include "platform/program_end.h"
@@ -66,6 +67,7 @@ int run_window(const Options& options) {
         }
         script.emplace(std::move(parsed.script), shots);
     }
+    if (options.record && RecordingFile::refused(*options.record)) return usage;
     SdlSession sdl;
     if (!sdl.ready || !shows_a_window()) {
         std::fputs("vornlisk: no display available (set DISPLAY, or run with --headless --script FILE)\n",
@@ -84,10 +86,11 @@ int run_window(const Options& options) {
         std::fprintf(stderr, "vornlisk: --scale %d does not fit the screen; the window opens at %s\n",
                      options.scale, opened.c_str());
     }
-    // Opened only once the window is there, so that a run without a display
-    // leaves an earlier recording of that name alone.
+    // Created only once the window is there, so that a run without a
+    // display leaves no empty recording behind.
     RecordingFile recording;
     if (options.record && !recording.open(*options.record)) return usage;
+    catch_hangup();
 
     SDL_StartTextInput();
     AudioOutput audio;
