@@ -14,21 +14,7 @@ set -euo pipefail
 
 binary="$(realpath "$1")"
 drive="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/drive_a"
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    for log in "$work"/*/err "$work"/*/out; do
-        [[ -s "$log" ]] && { echo "--- $log" >&2; tail -20 "$log" >&2; }
-    done
-    exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/net_test_support.sh"
 
 # start_host FOLDER SCRIPT [options]: a host in the background on a free
 # port; sets host_pid and port.

@@ -42,4 +42,14 @@ std::vector<PendingInput> PendingInputs::take_due() {
     return taken;
 }
 
+std::vector<PendingInput> PendingInputs::take_shots_and_quit() {
+    std::vector<PendingInput> taken;
+    std::vector<PendingInput> kept;
+    for (const PendingInput& input : inputs_)
+        (input.kind == PendingInput::Kind::Shot || input.kind == PendingInput::Kind::Quit ? taken : kept)
+            .push_back(input);
+    inputs_ = std::move(kept);
+    return taken;
+}
+
 }  // namespace vornlisk

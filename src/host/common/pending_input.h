@@ -29,6 +29,10 @@ public:
     // word, so a button change ends the batch and the rest waits a
     // millisecond: even the quickest click is seen.
     std::vector<PendingInput> take_due();
+    // Takes out the screenshots and the closing of the window, which act at
+    // once while the game cannot go on (it waits for the network); the
+    // keys and mouse events wait for the game.
+    std::vector<PendingInput> take_shots_and_quit();
 
 private:
     void push_kind(PendingInput::Kind kind);

@@ -52,18 +52,12 @@ void HeadlessHost::step_network(Machine& machine) {
     local_inputs_.clear();
     std::vector<const ScriptCommand*> shots;
     for (const ScriptCommand& command : script_.take_due_commands(now)) {
-        NetInput input;
         switch (command.kind) {
             case ScriptCommand::Kind::Key:
-                input.key = command.key;
-                local_inputs_.push_back(input);
+                local_inputs_.push_back(net_key(command.key));
                 break;
             case ScriptCommand::Kind::Mouse:
-                input.kind = NetInput::Kind::Mouse;
-                input.x = static_cast<std::uint16_t>(command.x);
-                input.y = static_cast<std::uint16_t>(command.y);
-                input.buttons = static_cast<std::uint8_t>(command.buttons);
-                local_inputs_.push_back(input);
+                local_inputs_.push_back(net_mouse(command.x, command.y, command.buttons));
                 break;
             case ScriptCommand::Kind::Shot:
                 shots.push_back(&command);

@@ -22,8 +22,8 @@ constexpr int wait_slice_ms = 2;
 constexpr std::size_t max_open_hashes = 8;
 // Input received and not yet taken effect: an input delay's worth at most.
 constexpr std::size_t max_peer_queue = 100'000;
-// While paused, a side says so this often, so that the other side does not
-// take the pause for a lost network.
+// While it waits, a side says so this often, so that the other side does not
+// take a pause for a lost network.
 constexpr std::int64_t keep_alive_ms = 1000;
 
 std::int64_t wall_ms() { return wall_clock_ns() / 1'000'000; }
@@ -47,7 +47,7 @@ Lockstep::Lockstep(NetLink& link, Settings settings, ScriptRecorder* recorder,
       last_heard_wall_ms_(wall_ms()) {}
 
 void Lockstep::step(Machine& machine, std::span<const NetInput> local) {
-    if (failed_ || closed_) return;
+    if (failed_ || closed_ || leaving_) return;
     const auto now_ms = static_cast<std::uint64_t>(machine.clock.now_ns() / ns_per_ms);
     const bool in_duel = machine.display.mode == ScreenMode::Graphics320x200;
     const std::uint64_t due_ms = now_ms + static_cast<std::uint64_t>(delay_ms_);
@@ -79,7 +79,7 @@ void Lockstep::step(Machine& machine, std::span<const NetInput> local) {
         last_sent_step_ms_ = now_ms;
     }
     wait_for_peer(machine, now_ms);
-    if (failed_) return;
+    if (failed_ || leaving_) return;
     deliver_due(machine, now_ms);
     if (now_ms / ms_per_second > hashed_second_) {
         hashed_second_ = now_ms / ms_per_second;
@@ -112,7 +112,7 @@ void Lockstep::send_inputs(std::uint64_t through_ms) {
 
 void Lockstep::wait_for_peer(Machine& machine, std::uint64_t now_ms) {
     std::int64_t last_said_ms = wall_ms();
-    while (!failed_ && (paused() || !peer_any_ || peer_through_ms_ < now_ms)) {
+    while (!failed_ && !leaving_ && (paused() || !peer_any_ || peer_through_ms_ < now_ms)) {
         if (peer_left_) {
             fail(machine, peer_left_reason_);
             return;
@@ -125,8 +125,9 @@ void Lockstep::wait_for_peer(Machine& machine, std::uint64_t now_ms) {
             fail(machine, "the other player left (nothing heard for 5 s)");
             return;
         }
-        if (paused_here_ && wall - last_said_ms >= keep_alive_ms) {
-            link_.send(Pause{true});
+        // A long wait (a pause on either side) is no silence of the network.
+        if (wall - last_said_ms >= keep_alive_ms) {
+            link_.send(Pause{paused_here_});
             last_said_ms = wall;
         }
         if (while_waiting_) while_waiting_();

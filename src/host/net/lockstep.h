@@ -46,6 +46,11 @@ public:
     // quit_recorded: the recording already ends with this side's quit.
     void program_ended(Machine& machine, bool quit_recorded);
 
+    // What runs every few milliseconds of waiting for the other side.
+    void set_while_waiting(std::function<void()> while_waiting) { while_waiting_ = std::move(while_waiting); }
+    // This side's player closed the game: no more waiting for the other side.
+    void leave() { leaving_ = true; }
+
     // This side's game stands still (or goes on); the other side's follows.
     void set_paused(bool paused);
     bool paused() const { return paused_here_ || paused_there_; }
@@ -95,6 +100,7 @@ private:
     bool paused_here_ = false, paused_there_ = false;
     bool failed_ = false;
     bool closed_ = false;
+    bool leaving_ = false;
 };
 
 }  // namespace vornlisk

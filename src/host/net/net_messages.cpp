@@ -1,5 +1,6 @@
 #include "host/net/net_messages.h"
 
+#include <algorithm>
 #include <string_view>
 #include <type_traits>
 
@@ -153,6 +154,21 @@ std::uint16_t read_delay(Reader& in) {
 }
 
 }  // namespace
+
+NetInput net_key(const KeyPress& key) {
+    NetInput input;
+    input.key = key;
+    return input;
+}
+
+NetInput net_mouse(int x, int y, int buttons) {
+    NetInput input;
+    input.kind = NetInput::Kind::Mouse;
+    input.x = static_cast<std::uint16_t>(std::clamp(x, 0, int{max_mouse_x}));
+    input.y = static_cast<std::uint16_t>(std::clamp(y, 0, int{max_mouse_y}));
+    input.buttons = static_cast<std::uint8_t>(buttons & max_mouse_buttons);
+    return input;
+}
 
 std::vector<std::uint8_t> encode_message(const Message& message) {
     return std::visit(

@@ -68,6 +68,11 @@ struct NetInput {
     }
 };
 
+// This side's key or mouse event (the lockstep stamps its time); the mouse
+// kept within the driver's coordinates and buttons, as a message carries it.
+NetInput net_key(const KeyPress& key);
+NetInput net_mouse(int x, int y, int buttons);
+
 // The sender's input up to and including virtual millisecond through_ms:
 // nothing more will come for any time up to there.
 struct Inputs {

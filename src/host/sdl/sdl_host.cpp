@@ -42,11 +42,12 @@ int button_bit(Uint8 sdl_button) {
 }  // namespace
 
 SdlHost::SdlHost(WindowView& view, AudioOutput& audio, const ShotFolder& shots, ScriptRecorder* recorder,
-                 ScriptPlayer* script)
+                 ScriptPlayer* script, Lockstep* lockstep)
     : view_(view),
       audio_(audio),
       recorder_(recorder),
       script_(script),
+      lockstep_(lockstep),
       shots_(shots),
       screenshot_names_(shots) {}
 
@@ -68,7 +69,9 @@ void SdlHost::pace(Machine& machine) {
             audio_.feed(machine.audio, now);
         present_if_due(machine, wall);
     }
-    if (last_pace_ns_ < now / ns_per_ms * ns_per_ms) {
+    if (last_pace_ns_ < now / ns_per_ms * ns_per_ms && lockstep_ != nullptr) {
+        step_network(machine);
+    } else if (last_pace_ns_ < now / ns_per_ms * ns_per_ms) {
         deliver_pending(machine);
         if (script_ != nullptr) script_->run_due_commands(machine);
         // Held where input is delivered, so that a screenshot taken while
@@ -76,6 +79,47 @@ void SdlHost::pace(Machine& machine) {
         if (paused()) hold_while_paused(machine);
     }
     last_pace_ns_ = now;
+}
+
+void SdlHost::step_network(Machine& machine) {
+    local_inputs_.clear();
+    for (const PendingInput& input : pending_.take_due()) {
+        switch (input.kind) {
+            case PendingInput::Kind::Key:
+                local_inputs_.push_back(net_key(input.key));
+                break;
+            case PendingInput::Kind::Mouse:
+                local_inputs_.push_back(net_mouse(input.x, input.y, input.buttons));
+                break;
+            case PendingInput::Kind::Shot:
+            case PendingInput::Kind::Quit:
+                deliver_locally(input, machine);
+                break;
+        }
+    }
+    lockstep_->set_paused(paused_here());
+    network_paused_ = false;
+    lockstep_->set_while_waiting([this, &machine] { wait_for_network(machine); });
+    lockstep_->step(machine, local_inputs_);
+    if (network_paused_) {
+        audio_.set_paused(false);
+        pacer_.restart(machine.clock.now_ns(), wall_clock_ns());
+        present_if_due(machine, wall_clock_ns());
+    }
+}
+
+// While the lockstep waits for the other side or for a pause to end, the
+// window goes on reading its events and showing the picture.
+void SdlHost::wait_for_network(Machine& machine) {
+    pump_events(machine);
+    for (const PendingInput& input : pending_.take_shots_and_quit()) deliver_locally(input, machine);
+    if (machine.quit_requested()) lockstep_->leave();
+    lockstep_->set_paused(paused_here());
+    if (lockstep_->paused() && !network_paused_) {
+        network_paused_ = true;
+        audio_.set_paused(true);
+    }
+    present_if_due(machine, wall_clock_ns());
 }
 
 void SdlHost::hold_while_paused(Machine& machine) {
@@ -93,7 +137,9 @@ void SdlHost::hold_while_paused(Machine& machine) {
 }
 
 void SdlHost::program_ended(Machine& machine) {
-    if (recorder_ != nullptr && !quit_recorded_) recorder_->record_quit(machine.clock.now_ns());
+    if (lockstep_ != nullptr) lockstep_->program_ended(machine, quit_recorded_);
+    if (recorder_ != nullptr && !quit_recorded_ && lockstep_ == nullptr)
+        recorder_->record_quit(machine.clock.now_ns());
     quit_recorded_ = true;
     audio_.feed(machine.audio, machine.clock.now_ns());
     audio_.drain();
@@ -201,7 +247,8 @@ void SdlHost::run_hotkey(Hotkey hotkey, SDL_Scancode scancode) {
             paused_by_key_ = !paused_by_key_;
             break;
         case Hotkey::FastForward:
-            fast_forward_key_ = scancode;
+            // Both sides run at the same pace in network play.
+            if (lockstep_ == nullptr) fast_forward_key_ = scancode;
             break;
     }
 }
@@ -238,15 +285,22 @@ void SdlHost::deliver_pending(Machine& machine) {
                 if (recorder_ != nullptr) recorder_->record_mouse(now, input.x, input.y, input.buttons);
                 break;
             case PendingInput::Kind::Shot:
-                take_screenshot(machine);
-                break;
             case PendingInput::Kind::Quit:
-                if (recorder_ != nullptr && !quit_recorded_) recorder_->record_quit(now);
-                quit_recorded_ = true;
-                machine.request_quit();
+                deliver_locally(input, machine);
                 break;
         }
     }
+}
+
+// The F12 screenshot and the window's closing act on this side alone.
+void SdlHost::deliver_locally(const PendingInput& input, Machine& machine) {
+    if (input.kind == PendingInput::Kind::Shot) {
+        take_screenshot(machine);
+        return;
+    }
+    if (recorder_ != nullptr && !quit_recorded_) recorder_->record_quit(machine.clock.now_ns());
+    quit_recorded_ = true;
+    machine.request_quit();
 }
 
 void SdlHost::take_screenshot(Machine& machine) {

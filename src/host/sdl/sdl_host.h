@@ -13,6 +13,7 @@
 #include "host/common/script.h"
 #include "host/common/script_player.h"
 #include "host/common/wall_pacer.h"
+#include "host/net/lockstep.h"
 #include "host/sdl/audio_output.h"
 #include "host/sdl/hotkeys.h"
 #include "host/sdl/window_view.h"
@@ -30,10 +31,12 @@ public:
     // How many times as fast as the wall clock the game runs while F11 is held.
     static constexpr int fast_forward_rate = 8;
 
-    // recorder and script may be null; the host uses them and the shots
-    // folder (F12), it does not own them.
+    // recorder, script and lockstep may be null; the host uses them and the
+    // shots folder (F12), it does not own them. With a lockstep (network
+    // play) the player's keys and mouse go to it, a pause here or there
+    // holds both games, F11 does nothing, and the lockstep records the input.
     SdlHost(WindowView& view, AudioOutput& audio, const ShotFolder& shots, ScriptRecorder* recorder,
-            ScriptPlayer* script);
+            ScriptPlayer* script, Lockstep* lockstep = nullptr);
 
     void pace(Machine& machine) override;
     void program_ended(Machine& machine) override;
@@ -45,13 +48,19 @@ private:
     void handle_key_up(const SDL_KeyboardEvent& event);
     void run_hotkey(Hotkey hotkey, SDL_Scancode scancode);
     void handle_window_event(const SDL_WindowEvent& event);
-    bool paused() const { return paused_by_key_ || minimised_; }
+    bool paused_here() const { return paused_by_key_ || minimised_; }
+    bool paused() const { return paused_here() || (lockstep_ != nullptr && lockstep_->paused()); }
+    // Hands this side's input to the lockstep, which gives the machine both
+    // sides' input as it takes effect; the window stays alive meanwhile.
+    void step_network(Machine& machine);
+    void wait_for_network(Machine& machine);
     // Stands still at a pacing point while paused: the window is kept
     // up, F12 and the window's closing still act, the game waits.
     void hold_while_paused(Machine& machine);
     void handle_text(const char* text);
     void handle_mouse(int window_x, int window_y, Machine& machine);
     void deliver_pending(Machine& machine);
+    void deliver_locally(const PendingInput& input, Machine& machine);
     void take_screenshot(Machine& machine);
     void present_if_due(Machine& machine, std::int64_t wall_ns);
 
@@ -59,6 +68,9 @@ private:
     AudioOutput& audio_;
     ScriptRecorder* recorder_;
     ScriptPlayer* script_;
+    Lockstep* lockstep_;
+    std::vector<NetInput> local_inputs_;
+    bool network_paused_ = false;  // the lockstep held the game in a pause
     WallPacer pacer_;
     const ShotFolder& shots_;
     ScreenshotNames screenshot_names_;

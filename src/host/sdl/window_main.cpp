@@ -12,6 +12,7 @@
 #include "host/common/recording_file.h"
 #include "host/common/script.h"
 #include "host/common/script_player.h"
+#include "host/net/net_game.h"
 #include "host/sdl/audio_output.h"
 #include "host/sdl/hangup.h"
 #include "host/sdl/sdl_host.h"
@@ -48,8 +49,9 @@ bool shows_a_window() {
 }  // namespace
 
 int run_window(const Options& options) {
-    if (options.network()) {
-        std::fputs("vornlisk: network play runs headless for now: add --headless --script FILE\n", stderr);
+    if (options.network() && options.script) {
+        std::fputs("vornlisk: in network play a window takes no --script (add --headless to play one)\n",
+                   stderr);
         return usage;
     }
     ShotFolder shots;
@@ -74,6 +76,12 @@ int run_window(const Options& options) {
                    stderr);
         return usage;
     }
+    // The other player first: the window opens once both are there.
+    NetSession session;
+    if (options.network()) {
+        session = open_net_session(options);
+        if (session.exit_status != 0) return session.exit_status;
+    }
     WindowView view;
     if (const std::string fault = view.open({options.scale, options.fullscreen, options.integer_scaling});
         !fault.empty()) {
@@ -96,8 +104,16 @@ int run_window(const Options& options) {
     AudioOutput audio;
     if (!options.mute) audio.open();
 
-    SdlHost host(view, audio, shots, recording.recorder(), script ? &*script : nullptr);
-    MachineOptions machine = machine_options(options);
+    std::optional<Lockstep> lockstep;
+    if (session.link)
+        lockstep.emplace(*session.link,
+                         Lockstep::Settings{options.host ? NetSide::Host : NetSide::Joiner,
+                                            session.input_delay_ms, session.adapt_delay},
+                         recording.recorder());
+    SdlHost host(view, audio, shots, recording.recorder(), script ? &*script : nullptr,
+                 lockstep ? &*lockstep : nullptr);
+    MachineOptions machine =
+        session.link ? network_machine_options(options, session.game) : machine_options(options);
     machine.audio = audio.is_open();
     const int status = run_game(host, machine);
     recording.finish();

@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# Network play in two windows on one X display (Xvfb): host and joiner on
+# 127.0.0.1, keys and clicks sent to each window with xdotool. The host's
+# click starts the duel on both screens; the host presses BRYX's 6 and the
+# joiner KALDREN's Up, and each moves the player's own mage: KALDREN right,
+# BRYX up, on both screens (F12 shots against a headless run). A pause on
+# the joiner holds the host's game too. Closing the host's window ends the
+# joiner with "the other player left" and status 1; the host's recording
+# replays headless to the same shots.
+#   network_window_test.sh VORNLISK_BINARY
+set -euo pipefail
+
+binary="$(realpath "$1")"
+for tool in Xvfb xdotool import; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is missing (bash scripts/setup.sh installs it)"
+        exit 77
+    fi
+done
+source "$(dirname "${BASH_SOURCE[0]}")/net_test_support.sh"
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+export SDL_AUDIODRIVER=dummy
+Xvfb -displayfd 5 -screen 0 1600x1200x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do
+    [[ -s "$work/display" ]] && break
+    sleep 0.1
+done
+[[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -1 "$work/display")"
+
+cd "$work"
+# What the screens must show, drawn headless: the menu, the duel's start,
+# and the duel after KALDREN's step right and BRYX's step up.
+new_game='mouse 300 90 1\nwait 20\nmouse 300 90 0\nwait 3000\n'
+printf 'wait 60000\nshot menu.png\n' >menu.txt
+printf "wait 60000\n${new_game}shot duel.png\n" >duel.txt
+printf "wait 60000\n${new_game}key Right\nkey 8\nwait 500\nshot moved.png\n" >moved.txt
+for script in menu duel moved; do "$binary" --headless --script "$script.txt" >/dev/null; done
+
+window_of() {
+    local wid=""
+    for _ in $(seq 200); do
+        wid="$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1 || true)"
+        [[ -n "$wid" ]] && break
+        kill -0 "$1" 2>/dev/null || fail "a game ended before its window showed"
+        sleep 0.1
+    done
+    [[ -n "$wid" ]] || fail "no window appeared"
+    echo "$wid"
+}
+
+mkdir -p host joiner replay
+(cd host && exec "$binary" --host 127.0.0.1:0 --input-delay 20 --scale 1 --record session.txt >out 2>err) &
+host_pid=$!
+pids+=("$host_pid")
+for _ in $(seq 200); do
+    grep -q 'waiting for the other player on port' host/out 2>/dev/null && break
+    sleep 0.05
+done
+port=$(sed -nE 's/.*waiting for the other player on port ([0-9]+).*/\1/p' host/out)
+[[ -n "$port" ]] || fail "the host did not say its port"
+(cd joiner && exec "$binary" --join "127.0.0.1:$port" --scale 1 >out 2>err) &
+joiner_pid=$!
+pids+=("$joiner_pid")
+host_window="$(window_of "$host_pid")"
+joiner_window="$(window_of "$joiner_pid")"
+xdotool windowmove --sync "$host_window" 0 0
+xdotool windowmove --sync "$joiner_window" 700 0
+
+# keys WINDOW KEY...: typed into that window.
+keys() {
+    local window="$1"
+    shift
+    xdotool windowfocus --sync "$window"
+    xdotool key "$@"
+}
+# shot SIDE WINDOW: F12 in the window; prints the shot's path once written.
+shot() {
+    local count
+    count=$(grep -c '^vornlisk-' "$1/out" || true)
+    keys "$2" F12
+    for _ in $(seq 100); do
+        (($(grep -c '^vornlisk-' "$1/out" || true) > count)) && break
+        sleep 0.1
+    done
+    echo "$1/$(grep '^vornlisk-' "$1/out" | tail -1)"
+}
+# wait_for SIDE WINDOW PICTURE WHAT: F12 until the shot is the picture.
+wait_for() {
+    for _ in $(seq 60); do
+        cmp -s "$(shot "$1" "$2")" "$3" && return 0
+        kill -0 "$host_pid" 2>/dev/null && kill -0 "$joiner_pid" 2>/dev/null || fail "a game ended before $4"
+        sleep 0.5
+    done
+    fail "the $1's window never showed $4"
+}
+
+wait_for host "$host_window" menu.png "the menu"
+wait_for joiner "$joiner_window" menu.png "the menu"
+echo "both windows show the menu"
+# Picture point (300, 90) of 640x350 in the 640x480 window: New Game.
+xdotool mousemove --window "$host_window" 300 124 click 1
+wait_for host "$host_window" duel.png "the duel"
+wait_for joiner "$joiner_window" duel.png "the duel"
+echo "the host's click started the duel on both screens"
+
+keys "$host_window" 6
+keys "$joiner_window" Up
+wait_for host "$host_window" moved.png "both mages moved"
+wait_for joiner "$joiner_window" moved.png "both mages moved"
+echo "both mages moved on both screens"
+
+# Paused on the joiner: once the host's window shows the sign, it takes no
+# keys until the joiner goes on.
+import -window "$host_window" before_pause.png
+keys "$joiner_window" Pause
+for _ in $(seq 100); do
+    import -window "$host_window" host_paused.png
+    cmp -s before_pause.png host_paused.png || break
+    sleep 0.1
+done
+cmp -s before_pause.png host_paused.png && fail "the host's window never showed the joiner's pause"
+keys "$host_window" 6 6 Left
+sleep 1
+cmp -s "$(shot host "$host_window")" moved.png || fail "a key reached the host's game while the joiner paused"
+keys "$joiner_window" Pause
+wait_for host "$host_window" moved.png "the duel after the pause"
+echo "a pause on the joiner held the host's game"
+
+# The window host takes SIGTERM as the closing of its window.
+kill -TERM "$host_pid"
+status=0
+wait "$host_pid" || status=$?
+[[ "$status" == 0 ]] || fail "closing the host's window ended it with status $status"
+status=0
+wait "$joiner_pid" || status=$?
+[[ "$status" == 1 ]] || fail "the joiner ended with status $status when the host left, not 1"
+grep -q '^vornlisk: the other player left' joiner/err || fail "the joiner did not say the other player left"
+echo "the host's window closed: the joiner said the other player left"
+
+(cd replay && "$binary" --headless --script ../host/session.txt >/dev/null 2>err) || fail "the recording did not replay"
+for file in host/vornlisk-*.png; do
+    cmp -s "$file" "replay/$(basename "$file")" || fail "$(basename "$file") differs in the replay"
+done
+echo "the host's recording replays to its shots"
