@@ -20,7 +20,7 @@ async function bothRuns(scriptText, shots) {
     await page.click('#cover');
     const pageShots = [];
     for (const name of shots) pageShots.push(decodePng(await downloaded(downloads, name)));
-    const folder = headlessRun(scriptText);
+    const { folder } = headlessRun(scriptText);
     return shots.map((name, i) => [name, pageShots[i], decodePng(readFileSync(path.join(folder, name)))]);
   } finally {
     server.close();
@@ -35,4 +35,34 @@ function assertSamePicture(name, shown, expected) {
 test('the title screen after the cover click equals the headless picture at the same virtual time', async () => {
   for (const [name, shown, expected] of await bothRuns('wait 10000\nshot title.png\n', ['title.png']))
     assertSamePicture(name, shown, expected);
+});
+
+test('a scripted duel casts, and every shot equals the headless run of the same script', async () => {
+  const script = [
+    'wait 15000',
+    'mouse 300 90 1',
+    'wait 100',
+    'mouse 300 90 0',
+    'wait 2500',
+    'shot duel-start.png',
+    'key Right',
+    'key 6',
+    'wait 200',
+    'key z',
+    'key 5',
+    'wait 300',
+    'shot duel-casts.png',
+    'key a',
+    'key 0',
+    'wait 100',
+    'key z',
+    'key 5',
+    'wait 600',
+    'shot duel-later.png',
+  ].join('\n');
+  const runs = await bothRuns(script, ['duel-start.png', 'duel-casts.png', 'duel-later.png']);
+  for (const [name, shown, expected] of runs) assertSamePicture(name, shown, expected);
+  const [[, start], [, casts]] = runs;
+  assert.equal(`${start.width}x${start.height}`, '320x200', 'the duel is in the 320x200 mode');
+  assert.ok(!start.rgb.equals(casts.rgb), 'the casts changed the arena');
 });

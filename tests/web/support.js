@@ -1,7 +1,7 @@
 // What the page's tests share: a static server for a site folder on
 // 127.0.0.1, headless Chromium from PATH driven by puppeteer-core, and the
 // headless game binary for the pictures and sound to compare with.
-import { execFileSync, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { readFileSync, existsSync, mkdtempSync, statSync, cpSync, writeFileSync, readdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -94,10 +94,32 @@ export async function downloaded(folder, name) {
   return readFileSync(file);
 }
 
-// Runs the headless game with a script in a fresh folder; returns the folder.
+// Runs the headless game with a script in a fresh folder; returns the
+// folder, where its shots are, and what it wrote on stderr.
 export function headlessRun(scriptText, extraArgs = []) {
   const folder = mkdtempSync(path.join(tmpdir(), 'vornlisk-headless-'));
   writeFileSync(path.join(folder, 'script.txt'), scriptText);
-  execFileSync(binary, ['--headless', '--script', 'script.txt', ...extraArgs], { cwd: folder });
-  return folder;
+  const run = spawnSync(binary, ['--headless', '--script', 'script.txt', ...extraArgs], {
+    cwd: folder,
+    encoding: 'utf8',
+  });
+  if (run.error) throw run.error;
+  return { folder, status: run.status, stderr: run.stderr };
+}
+
+// The page's sound report once it has played at least this many seconds.
+export async function soundAfter(page, seconds, recorded = false) {
+  for (;;) {
+    const report = await page.evaluate(async (wanted) => {
+      const result = await window.vornlisk.sound(wanted);
+      return result && { ...result, recorded: result.recorded && Array.from(result.recorded) };
+    }, recorded);
+    if (report && report.played >= seconds * 48000) return report;
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
+}
+
+// Waits until the page's state says so.
+export async function pageState(page, wanted) {
+  await page.waitForFunction((state) => window.vornlisk.state === state, { timeout: 0 }, wanted);
 }

@@ -158,29 +158,40 @@ function coverClicked(event) {
 }
 cover.addEventListener('click', coverClicked);
 
+// Calls into the game while it waits for a frame. Not through ccall: while
+// the game is suspended ccall takes every call for one that suspends and
+// hands back a promise, keeping its arguments on the stack until the game
+// ends. Texts go on the stack for the call only.
+function callGame(name, ...args) {
+  const saved = game.stackSave();
+  try {
+    const values = args.map((arg) => {
+      if (typeof arg !== 'string') return arg;
+      const size = game.lengthBytesUTF8(arg) + 1;
+      const at = game.stackAlloc(size);
+      game.stringToUTF8(arg, at, size);
+      return at;
+    });
+    return game['_' + name](...values);
+  } finally {
+    game.stackRestore(saved);
+  }
+}
+
 // The game's keys go to the game and not to the page (the arrows and Space
 // would scroll it).
 window.addEventListener('keydown', (event) => {
   if (state.state === 'cover') return coverClicked(event);
   if (!running) return;
-  const taken = game.ccall(
-    'vornlisk_key_down',
-    'number',
-    ['string', 'string', 'number', 'number', 'number'],
-    [event.code, event.key, event.ctrlKey ? 1 : 0, event.altKey ? 1 : 0, event.repeat ? 1 : 0],
-  );
-  if (taken) event.preventDefault();
+  const flag = (on) => (on ? 1 : 0);
+  if (callGame('vornlisk_key_down', event.code, event.key, flag(event.ctrlKey), flag(event.altKey), flag(event.repeat)))
+    event.preventDefault();
 });
 
 function mouse(event) {
   if (!running) return;
   const rect = canvas.getBoundingClientRect();
-  game.ccall(
-    'vornlisk_mouse',
-    null,
-    ['number', 'number', 'number', 'number', 'number'],
-    [event.clientX - rect.left, event.clientY - rect.top, rect.width, rect.height, event.buttons],
-  );
+  callGame('vornlisk_mouse', event.clientX - rect.left, event.clientY - rect.top, rect.width, rect.height, event.buttons);
 }
 stage.addEventListener('mousedown', mouse);
 window.addEventListener('mousemove', mouse);
@@ -200,10 +211,10 @@ function button(id, action) {
     action();
   });
 }
-button('screenshot', () => running && game.ccall('vornlisk_screenshot', null, [], []));
+button('screenshot', () => running && callGame('vornlisk_screenshot'));
 button('save-recording', () => {
   if (!game) return;
-  const text = game.ccall('vornlisk_recording', 'string', [], []);
+  const text = game.UTF8ToString(callGame('vornlisk_recording'));
   download('vornlisk-recording.txt', new Blob([text], { type: 'text/plain' }));
 });
 button('open-recording', () => $('recording-file').click());
@@ -214,7 +225,7 @@ $('recording-file').addEventListener('change', async (event) => {
   script = [file.name.replace(/[^A-Za-z0-9._-]/g, '_') || 'recording.txt', await file.text()];
   if (running) {
     startNext = true;
-    game.ccall('vornlisk_quit', null, [], []);
+    callGame('vornlisk_quit');
     return;
   }
   start();
