@@ -10,6 +10,8 @@ build="${1:-$repo/build-bench}"
 
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNLISK_BENCH=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target vornlisk vornlisk_bench >/dev/null
+# Built where the X11 and XTest headers are found.
+cmake --build "$build" -j "$(nproc)" --target key_to_picture >/dev/null 2>&1 || true
 
 echo "Machine: $(nproc) processors, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //')," \
     "load average $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -29,3 +31,9 @@ awk '/^duel_passes_with_spells_in_flight/ {
     }' "$output"
 echo
 bash "$repo/bench/window_cpu.sh" "$build/vornlisk"
+echo
+if [[ -x "$build/bench/key_to_picture" ]]; then
+    bash "$repo/bench/key_to_picture.sh" "$build/vornlisk" "$build/bench/key_to_picture"
+else
+    echo "key to picture: skipped, key_to_picture was not built (libx11-dev and libxtst-dev)"
+fi

@@ -83,10 +83,10 @@ struct ChildRun {
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
 
-// Runs vornlisk in the folder with its output to files there; wait4 gives
+// Runs a program in the folder with its output to files there; wait4 gives
 // the child's own processor time and peak resident memory.
-ChildRun run_vornlisk(const std::vector<std::string>& args, const fs::path& folder) {
-    const std::string binary = VORNLISK_BINARY;
+ChildRun run_program_at(const std::string& binary, const std::vector<std::string>& args,
+                        const fs::path& folder) {
     std::vector<char*> argv{const_cast<char*>(binary.c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -121,6 +121,10 @@ ChildRun run_vornlisk(const std::vector<std::string>& args, const fs::path& fold
     run.cpu_s = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     run.peak_memory_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
     return run;
+}
+
+ChildRun run_vornlisk(const std::vector<std::string>& args, const fs::path& folder) {
+    return run_program_at(VORNLISK_BINARY, args, folder);
 }
 
 ChildRun run_script(const ScriptText& script, const fs::path& folder,
@@ -276,7 +280,53 @@ BENCHMARK_CAPTURE(whole_program_benchmark, audio_out, std::string("headless --au
     ->Unit(benchmark::kMillisecond)
     ->Iterations(program_runs);
 
+// Start-up: a run that takes its first screenshot at once and ends, against
+// the start and end of a process that does nothing (/bin/true), in the same
+// run.
+double start_up_ms = 0, bare_process_ms = 0;
+
+void time_start_up(benchmark::State& state, bool bare) {
+    try {
+        const testing::TempFolder folder;
+        ScriptText script;
+        script.line("shot first.png");
+        script.line("quit");
+        std::ofstream(folder / "script.txt", std::ios::binary) << script.text();
+        double best_ms = 1e9;
+        for (auto _ : state) {
+            const ChildRun run = bare ? run_program_at("/bin/true", {}, folder.path())
+                                      : run_vornlisk({"--headless", "--script", "script.txt"}, folder.path());
+            if (run.exit_status != 0 || (!bare && !fs::exists(folder / "first.png"))) {
+                state.SkipWithError("the run failed");
+                return;
+            }
+            state.SetIterationTime(run.wall_s);
+            best_ms = std::min(best_ms, run.wall_s * 1e3);
+        }
+        (bare ? bare_process_ms : start_up_ms) = best_ms;
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+
+BENCHMARK_CAPTURE(time_start_up, bare_process, true)
+    ->Name("program/start/bare_process")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+BENCHMARK_CAPTURE(time_start_up, first_shot, false)
+    ->Name("program/start/first_headless_shot")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+
 void write_program_summary(std::FILE* out) {
+    if (start_up_ms > 0)
+        std::fprintf(
+            out,
+            "\nStart to the first headless screenshot and exit: %.1f ms (best of 30); a process that "
+            "does nothing: %.1f ms\n",
+            start_up_ms, bare_process_ms);
     if (figures.empty()) return;
     const WholeGame& game = whole_game();
     std::fprintf(

@@ -17,6 +17,7 @@ play_packages=(
 test_packages=(
     libgtest-dev googletest libbenchmark-dev libgif-dev libstb-dev # libgif-dev, libstb-dev: peers in the GIF tests and benchmarks
     clang libclang-rt-dev xvfb xauth xdotool imagemagick # fuzzing and the window tests
+    libxtst-dev # XTest keys of the key-to-picture benchmark
     util-linux valgrind # setpriv and memcheck for the reliability tests
     clang-format # the formatting check of .ci/run
     dpkg-dev file lintian desktop-file-utils appstream # building and checking the Debian package

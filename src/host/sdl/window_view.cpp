@@ -1,6 +1,7 @@
 #include "host/sdl/window_view.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 #include "host/common/wall_pacer.h"
@@ -36,6 +37,18 @@ bool renders_in_software_gl(SDL_Renderer* renderer) {
            text.find("Software Rasterizer") != text.npos || text.find("swrast") != text.npos;
 }
 
+// Hardware OpenGL on Linux goes through a DRM device or NVIDIA's own; with
+// neither, Mesa can only rasterise in software, and finding that out by
+// making an OpenGL renderer first would cost some 50 ms of start-up.
+bool has_graphics_device() {
+#if defined(__linux__)
+    std::error_code error;
+    return std::filesystem::exists("/dev/dri", error) || std::filesystem::exists("/dev/nvidiactl", error);
+#else
+    return true;
+#endif
+}
+
 }  // namespace
 
 WindowView::~WindowView() {
@@ -56,11 +69,12 @@ std::string WindowView::open(const WindowSettings& settings) {
                                usable.y + (usable.h - fit.height) / 2, fit.width, fit.height, flags);
     if (window_ == nullptr) return SDL_GetError();
     SDL_SetWindowMinimumSize(window_, 320, 240);
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     // A renderer named in SDL_RENDER_DRIVER is kept whatever it costs.
-    if (renderer_ != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr &&
-        renders_in_software_gl(renderer_)) {
-        SDL_DestroyRenderer(renderer_);
+    const bool choose = SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr;
+    if (!choose || has_graphics_device())
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (choose && (renderer_ == nullptr || renders_in_software_gl(renderer_))) {
+        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
         // The window's pixels go straight to the X server, not through
         // OpenGL once more.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
