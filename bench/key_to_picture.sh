@@ -20,13 +20,7 @@ if [[ -z "${VORNLISK_KEY_DISPLAY:-}" ]]; then
         bash "${BASH_SOURCE[0]}" "$binary" "$probe" "$presses"
 fi
 
-work="$(mktemp -d)"
-game_pid=""
-cleanup() {
-    [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/game_folder.sh"
 
 # The menu has started after 14 s; New Game at 14.5 s, the duel soon after;
 # the script goes on waiting, for the game ends with its script.

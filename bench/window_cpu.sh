@@ -16,13 +16,7 @@ if [[ -z "${VORNLISK_WINDOW_CPU_DISPLAY:-}" ]]; then
         bash "${BASH_SOURCE[0]}" "$binary"
 fi
 
-work="$(mktemp -d)"
-game_pid=""
-cleanup() {
-    [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/game_folder.sh"
 
 # The menu has started after 14 s; it is measured from 15 s to 25 s. New Game
 # at 26 s; the duel is measured from 28.5 s to 38.5 s while KALDREN casts and
