@@ -1,6 +1,7 @@
 #include "host/web/web_host.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "host/common/indexed_frame.h"
 #include "host/common/picture_layout.h"
@@ -135,14 +136,23 @@ void WebHost::present_if_changed(Machine& machine) {
                                                           mouse.pointer_y() != presented_pointer_y_));
     if (!pointer_moved && presented_generation_ == display.generation) return;
     presented_generation_ = display.generation;
+    // Screens that redraw the same picture on every pass (the menu, the text
+    // screens) change nothing to show; the text mode is compared by its cells.
+    const bool same_picture =
+        !pointer_moved && display.mode == presented_mode_ && display.palette == presented_palette_ &&
+        (display.mode == ScreenMode::Text80x25
+             ? std::memcmp(display.text_cells.data(), presented_cells_.data(), sizeof presented_cells_) == 0
+             : display.picture == presented_picture_);
+    if (same_picture) return;
+    presented_mode_ = display.mode;
+    presented_palette_ = display.palette;
+    presented_cells_ = display.text_cells;
+    presented_picture_ = display.picture;
     presented_pointer_shown_ = mouse.pointer_shown();
     presented_pointer_x_ = mouse.pointer_x();
     presented_pointer_y_ = mouse.pointer_y();
     convert_to_argb(render_frame(display), frame_);
     if (mouse.pointer_shown()) draw_mouse_pointer(frame_, mouse.pointer_x(), mouse.pointer_y());
-    // Screens that rewrite the same text on every pass change nothing to show.
-    if (frame_.pixels == presented_pixels_) return;
-    presented_pixels_ = frame_.pixels;
     to_rgba(frame_, rgba_);
     vornlisk_page_present(reinterpret_cast<const std::uint8_t*>(rgba_.data()), frame_.width, frame_.height);
 }

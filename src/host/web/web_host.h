@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <sstream>
@@ -63,8 +64,11 @@ private:
     std::optional<std::uint64_t> presented_generation_;
     bool presented_pointer_shown_ = false;
     int presented_pointer_x_ = 0, presented_pointer_y_ = 0;
+    std::optional<ScreenMode> presented_mode_;
+    Palette presented_palette_{};
+    std::array<DisplayState::TextCell, 80 * 25> presented_cells_{};
+    std::vector<std::uint8_t> presented_picture_;
     ArgbFrame frame_;
-    std::vector<std::uint32_t> presented_pixels_;
     std::vector<std::uint32_t> rgba_;
     std::vector<std::int16_t> samples_;
 };
