@@ -10,7 +10,7 @@ set -euo pipefail
 # What building and playing the game need.
 play_packages=(
     build-essential cmake pkg-config
-    libsdl2-dev libadplug-dev libpng-dev zlib1g-dev libenet-dev
+    libsdl2-dev libtoml11-dev libadplug-dev libpng-dev zlib1g-dev libenet-dev # libtoml11-dev: the window's settings file
     console-setup-linux # the VGA console fonts the glyph tables are made from
 )
 # What the tests, benchmarks, fuzzing and the package checks need as well.
@@ -18,6 +18,7 @@ test_packages=(
     libgtest-dev googletest libbenchmark-dev libgif-dev libstb-dev # libgif-dev, libstb-dev: peers in the GIF tests and benchmarks
     clang libclang-rt-dev xvfb xauth xdotool imagemagick # fuzzing and the window tests
     libxtst-dev # XTest keys of the key-to-picture benchmark
+    x11-xkb-utils xkb-data # setxkbmap: the window tests play on a French layout too
     util-linux valgrind # setpriv and memcheck for the reliability tests
     clang-format # the formatting check of .ci/run
     dpkg-dev file lintian desktop-file-utils appstream # building and checking the Debian package

@@ -10,9 +10,10 @@
 
 namespace {
 
-int run_window_host([[maybe_unused]] const vornlisk::Options& options) {
+int run_window_host([[maybe_unused]] int argc, [[maybe_unused]] const char* const* argv,
+                    [[maybe_unused]] const vornlisk::Options& options) {
 #ifdef VORNLISK_HAVE_SDL
-    return vornlisk::run_window(options);
+    return vornlisk::run_window(argc, argv, options);
 #else
     std::fputs(
         "vornlisk: this build has no window (built without SDL2); run vornlisk --headless --script FILE\n",
@@ -38,8 +39,9 @@ int main(int argc, char** argv) {
             std::fputs(vornlisk::version_text().c_str(), stdout);
             return 0;
         }
-        if (parsed.options.headless) return vornlisk::run_headless(parsed.options);
-        return run_window_host(parsed.options);
+        if (parsed.options.headless && !parsed.options.write_config)
+            return vornlisk::run_headless(parsed.options);
+        return run_window_host(argc, argv, parsed.options);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vornlisk: %s\n", error.what());
         return static_cast<int>(vornlisk::ExitStatus::Error);

@@ -59,6 +59,30 @@ TEST(Options, every_option_is_taken) {
     EXPECT_TRUE(machine.audio);
 }
 
+TEST(Options, settings_file_options_are_taken) {
+    const ParsedOptions parsed = parse({"--config", "my.toml", "--write-config"});
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    EXPECT_EQ(parsed.options.config, "my.toml");
+    EXPECT_TRUE(parsed.options.write_config);
+    EXPECT_FALSE(parse({}).options.config);
+    EXPECT_FALSE(parse({}).options.write_config);
+}
+
+// The settings file's values come in as the start; the command line wins.
+TEST(Options, command_line_wins_over_the_start_values) {
+    Options start;
+    start.scale = 4;
+    start.fullscreen = true;
+    start.mute = true;
+    const std::vector<const char*> argv = {"vornlisk", "--scale", "3"};
+    const ParsedOptions parsed = parse_options(static_cast<int>(argv.size()), argv.data(), start);
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    EXPECT_EQ(parsed.options.scale, 3);
+    EXPECT_TRUE(parsed.options.fullscreen);
+    EXPECT_TRUE(parsed.options.mute);
+    EXPECT_FALSE(parsed.options.integer_scaling);
+}
+
 TEST(Options, value_may_follow_an_equals_sign) {
     const ParsedOptions parsed = parse({"--speed=1", "--clock=0:0:0", "--script=a b.txt"});
     ASSERT_TRUE(parsed.ok()) << parsed.error;
@@ -123,6 +147,9 @@ TEST(Options, unusable_command_lines_name_the_fault) {
         {{"--host", "5000", "--input-delay", "1001"}, "--input-delay needs a whole number from 0 to 1000"},
         {{"--headless", "--script", "s.txt", "--record", "r.txt"},
          "--record with --headless is for network play: a script alone has nothing to record"},
+        {{"--config", ""}, "--config needs a file name"},
+        {{"--write-config=yes"}, "--write-config takes no value"},
+        {{"--headless", "--script", "s", "--config", "c.toml"}, "a headless run reads no settings file"},
     };
     for (const BadCase& c : cases) {
         const ParsedOptions parsed = parse(c.args);
@@ -188,7 +215,7 @@ TEST(Options, help_lists_every_option) {
          {"-h, --help", "--version", "--headless", "--script FILE", "--drive-a DIR", "--speed P",
           "--clock HH:MM:SS", "--audio-out FILE.wav", "--shots DIR", "--no-mouse", "--scale N",
           "--fullscreen", "--integer-scaling", "--mute", "--record FILE", "--host [ADDRESS:]PORT",
-          "--join ADDRESS:PORT", "--input-delay MS"})
+          "--join ADDRESS:PORT", "--input-delay MS", "--config FILE", "--write-config"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
     for (const char* hotkey : {"Alt+Enter", "F11", "F12", "Pause"})
         EXPECT_NE(help.find(hotkey), std::string::npos) << hotkey;

@@ -24,6 +24,12 @@ std::vector<std::string> batches(PendingInputs& inputs) {
                     text += "m" + std::to_string(input.x) + "," + std::to_string(input.y) + "/" +
                             std::to_string(input.buttons);
                     break;
+                case Kind::Release:
+                    text += "r" + std::to_string(*input.held);
+                    break;
+                case Kind::ReleaseAll:
+                    text += "release-all";
+                    break;
                 case Kind::Shot:
                     text += "shot";
                     break;

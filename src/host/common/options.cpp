@@ -132,6 +132,10 @@ const std::vector<OptionRule>& option_rules() {
         {"--mute", "", "window: play no sound", flag(&Options::mute)},
         {"--record", "FILE", "window or network play: write the input as a script that replays the game",
          path(&Options::record)},
+        {"--config", "FILE", "window: the settings file (default ~/.config/vornlisk/vornlisk.toml)",
+         path(&Options::config)},
+        {"--write-config", "", "write the default settings file (or --config FILE) and exit",
+         flag(&Options::write_config)},
     };
     return rules;
 }
@@ -150,8 +154,9 @@ std::filesystem::path default_drive_a() {
 
 std::string version_text() { return "vornlisk " VORNLISK_VERSION "\n"; }
 
-ParsedOptions parse_options(int argc, const char* const* argv) {
+ParsedOptions parse_options(int argc, const char* const* argv, const Options& start) {
     ParsedOptions parsed;
+    parsed.options = start;
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];
         std::string_view name = long_name_of(argument);
@@ -185,7 +190,7 @@ ParsedOptions parse_options(int argc, const char* const* argv) {
         }
     }
     const Options& options = parsed.options;
-    if (options.help || options.version) return parsed;
+    if (options.help || options.version || options.write_config) return parsed;
     if (options.headless && !options.script)
         parsed.error = "--headless needs --script FILE";
     else if (options.host && options.join)
@@ -196,6 +201,8 @@ ParsedOptions parse_options(int argc, const char* const* argv) {
     // alone has nothing to record, while network play records both sides.
     else if (options.headless && options.record && !options.network())
         parsed.error = "--record with --headless is for network play: a script alone has nothing to record";
+    else if (options.headless && options.config)
+        parsed.error = "--config is for the window: a headless run reads no settings file";
     return parsed;
 }
 

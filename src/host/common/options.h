@@ -42,6 +42,8 @@ struct Options {
     bool integer_scaling = false;
     bool mute = false;
     std::optional<std::filesystem::path> record;
+    std::optional<std::filesystem::path> config;  // the settings file instead of the usual one
+    bool write_config = false;
 };
 
 // Either the options or the reason they cannot be used (one line, without
@@ -52,7 +54,9 @@ struct ParsedOptions {
     bool ok() const { return error.empty(); }
 };
 
-ParsedOptions parse_options(int argc, const char* const* argv);
+// start holds the values that options not on the command line keep (the
+// window's settings file gives them).
+ParsedOptions parse_options(int argc, const char* const* argv, const Options& start = Options());
 
 // The --help screen: every option, one line each.
 std::string help_text();

@@ -10,9 +10,17 @@ void PendingInputs::push_kind(PendingInput::Kind kind) {
     inputs_.push_back(input);
 }
 
-void PendingInputs::push_key(const KeyPress& key) {
+void PendingInputs::push_key(const KeyPress& key, std::optional<HeldKeyId> held) {
     PendingInput input;
     input.key = key;
+    input.held = held;
+    inputs_.push_back(input);
+}
+
+void PendingInputs::push_release(HeldKeyId held) {
+    PendingInput input;
+    input.kind = PendingInput::Kind::Release;
+    input.held = held;
     inputs_.push_back(input);
 }
 

@@ -1,16 +1,19 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
+#include "host/common/key_repeat.h"
 #include "platform/keyboard_buffer.h"
 
 namespace vornlisk {
 
 // One thing the player did in a window or a page, on its way to the machine.
 struct PendingInput {
-    enum class Kind { Key, Mouse, Shot, Quit };
+    enum class Kind { Key, Release, ReleaseAll, Mouse, Shot, Quit };
     Kind kind = Kind::Key;
     KeyPress key;                   // Key
+    std::optional<HeldKeyId> held;  // Key: the held key that repeats it; Release: the key let go
     int x = 0, y = 0, buttons = 0;  // Mouse: picture pixel and button word
 };
 
@@ -18,7 +21,10 @@ struct PendingInput {
 // millisecond, where a recording replays it exactly.
 class PendingInputs {
 public:
-    void push_key(const KeyPress& key);
+    // held: the key that stays down and repeats key until released.
+    void push_key(const KeyPress& key, std::optional<HeldKeyId> held = std::nullopt);
+    void push_release(HeldKeyId held);
+    void push_release_all() { push_kind(PendingInput::Kind::ReleaseAll); }
     void push_shot() { push_kind(PendingInput::Kind::Shot); }
     void push_quit() { push_kind(PendingInput::Kind::Quit); }
     // Moves of the pointer between two deliveries come to one event, as

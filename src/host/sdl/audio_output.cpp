@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/sdl/audio_queue_plan.h"
+#include "host/sdl/sample_volume.h"
 #include "platform/audio_mixer.h"
 
 namespace vornlisk {
@@ -56,6 +57,7 @@ void AudioOutput::feed(AudioMixer& mixer, std::int64_t now_ns) {
         const std::vector<std::int16_t> silence(plan.silence_frames, 0);
         SDL_QueueAudio(device_, silence.data(), static_cast<std::uint32_t>(silence.size() * frame_bytes));
     }
+    scale_volume(samples_, volume_percent_);
     const std::size_t kept = samples_.size() - plan.dropped_frames;
     if (kept > 0 && SDL_QueueAudio(device_, samples_.data() + plan.dropped_frames,
                                    static_cast<std::uint32_t>(kept * frame_bytes)) != 0)

@@ -26,6 +26,9 @@ public:
     bool is_open() const { return device_ != 0; }
     int buffer_frames() const { return buffer_frames_; }
 
+    // 0 to 100: how loud the device plays the game's sound.
+    void set_volume(int percent) { volume_percent_ = percent; }
+
     // Queues the sound of the virtual time up to now.
     void feed(AudioMixer& mixer, std::int64_t now_ns);
     // Renders the sound up to now and drops it, with what is queued: the
@@ -43,6 +46,7 @@ private:
     SDL_AudioDeviceID device_ = 0;
     bool failed_ = false;
     int buffer_frames_ = 0;
+    int volume_percent_ = 100;
     std::vector<std::int16_t> samples_;
 };
 

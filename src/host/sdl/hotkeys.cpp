@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "host/sdl/key_bindings.h"
+
 namespace vornlisk {
 
 namespace {
@@ -17,15 +19,7 @@ bool holds(Uint16 held, Uint16 wanted) {
 
 }  // namespace
 
-std::vector<HotkeyBinding> default_hotkey_bindings() {
-    return {
-        {SDL_SCANCODE_RETURN, KMOD_ALT, KMOD_NONE, Hotkey::ToggleFullscreen},
-        {SDL_SCANCODE_KP_ENTER, KMOD_ALT, KMOD_NONE, Hotkey::ToggleFullscreen},
-        {SDL_SCANCODE_F12, KMOD_NONE, KMOD_NONE, Hotkey::Screenshot},
-        {SDL_SCANCODE_PAUSE, KMOD_NONE, KMOD_CTRL, Hotkey::Pause},
-        {SDL_SCANCODE_F11, KMOD_NONE, KMOD_NONE, Hotkey::FastForward},
-    };
-}
+std::vector<HotkeyBinding> default_hotkey_bindings() { return KeyBindings::defaults().hotkey_bindings(); }
 
 HotkeyMap::HotkeyMap(std::vector<HotkeyBinding> bindings) : bindings_(std::move(bindings)) {}
 

@@ -2,14 +2,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <string_view>
 #include <thread>
-#include <utility>
 
 #include "host/common/indexed_frame.h"
 #include "host/common/png_writer.h"
 #include "host/sdl/hangup.h"
-#include "host/sdl/key_translation.h"
 #include "platform/machine.h"
 
 namespace vornlisk {
@@ -42,14 +39,15 @@ int button_bit(Uint8 sdl_button) {
 }  // namespace
 
 SdlHost::SdlHost(WindowView& view, AudioOutput& audio, const ShotFolder& shots, ScriptRecorder* recorder,
-                 ScriptPlayer* script, Lockstep* lockstep)
+                 ScriptPlayer* script, const Settings& settings, Lockstep* lockstep)
     : view_(view),
       audio_(audio),
       recorder_(recorder),
       script_(script),
       lockstep_(lockstep),
       shots_(shots),
-      screenshot_names_(shots) {}
+      screenshot_names_(shots),
+      settings_(settings) {}
 
 void SdlHost::pace(Machine& machine) {
     const std::int64_t now = machine.clock.now_ns();
@@ -83,19 +81,11 @@ void SdlHost::pace(Machine& machine) {
 
 void SdlHost::step_network(Machine& machine) {
     local_inputs_.clear();
-    for (const PendingInput& input : pending_.take_due()) {
-        switch (input.kind) {
-            case PendingInput::Kind::Key:
-                local_inputs_.push_back(net_key(input.key));
-                break;
-            case PendingInput::Kind::Mouse:
-                local_inputs_.push_back(net_mouse(input.x, input.y, input.buttons));
-                break;
-            case PendingInput::Kind::Shot:
-            case PendingInput::Kind::Quit:
-                deliver_locally(input, machine);
-                break;
-        }
+    for (const PendingInput& input : take_due_input(machine)) {
+        if (input.kind == PendingInput::Kind::Key)
+            local_inputs_.push_back(net_key(input.key));
+        else
+            local_inputs_.push_back(net_mouse(input.x, input.y, input.buttons));
     }
     lockstep_->set_paused(paused_here());
     network_paused_ = false;
@@ -157,13 +147,13 @@ void SdlHost::handle_event(const SDL_Event& event, Machine& machine) {
             pending_.push_quit();
             break;
         case SDL_KEYDOWN:
-            handle_key_down(event.key);
+            handle_key_down(event.key, machine);
             break;
         case SDL_KEYUP:
             handle_key_up(event.key);
             break;
         case SDL_TEXTINPUT:
-            if (!paused()) handle_text(event.text.text);
+            if (!paused()) keyboard_.text(event.text.text, pending_);
             break;
         case SDL_MOUSEMOTION:
             mouse_buttons_ = button_word(event.motion.state);
@@ -202,8 +192,9 @@ void SdlHost::handle_window_event(const SDL_WindowEvent& event) {
             minimised_ = false;
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            // The key's release may go to another window.
+            // The keys' releases may go to another window.
             fast_forward_key_.reset();
+            pending_.push_release_all();
             break;
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             view_.display_changed();
@@ -218,21 +209,15 @@ void SdlHost::handle_window_event(const SDL_WindowEvent& event) {
     }
 }
 
-void SdlHost::handle_key_down(const SDL_KeyboardEvent& event) {
-    const SDL_Scancode scancode = event.keysym.scancode;
-    if (const auto hotkey = hotkeys_.find(event.keysym)) {
-        if (!event.repeat) run_hotkey(*hotkey, scancode);
-        keypad_text_to_drop_.reset();
-        return;
-    }
-    // The text input that follows a key pressed while paused is dropped too.
-    if (paused()) return;
-    if (const auto key = key_press_of(event.keysym, event.repeat != 0)) pending_.push_key(*key);
-    keypad_text_to_drop_ = keypad_text_of(scancode);
+void SdlHost::handle_key_down(const SDL_KeyboardEvent& event, const Machine& machine) {
+    const bool in_duel = machine.display.mode == ScreenMode::Graphics320x200;
+    if (const auto hotkey = keyboard_.key_down(event, in_duel, paused(), pending_))
+        run_hotkey(*hotkey, event.keysym.scancode);
 }
 
 void SdlHost::handle_key_up(const SDL_KeyboardEvent& event) {
     if (fast_forward_key_ == event.keysym.scancode) fast_forward_key_.reset();
+    keyboard_.key_up(event, pending_);
 }
 
 void SdlHost::run_hotkey(Hotkey hotkey, SDL_Scancode scancode) {
@@ -253,13 +238,6 @@ void SdlHost::run_hotkey(Hotkey hotkey, SDL_Scancode scancode) {
     }
 }
 
-void SdlHost::handle_text(const char* text) {
-    const std::optional<char> to_drop = std::exchange(keypad_text_to_drop_, std::nullopt);
-    if (to_drop && std::string_view(text) == std::string_view(&*to_drop, 1)) return;
-    for (const char byte : code_page_437_of(text))
-        pending_.push_key(KeyPress{static_cast<std::uint8_t>(byte), 0, false});
-}
-
 void SdlHost::handle_mouse(int window_x, int window_y, Machine& machine) {
     const ModeGeometry geometry = machine.display.geometry();
     const bool over = view_.over_picture(window_x, window_y, geometry.width, geometry.height);
@@ -272,22 +250,51 @@ void SdlHost::handle_mouse(int window_x, int window_y, Machine& machine) {
     pending_.push_mouse(point.x, point.y, mouse_buttons_);
 }
 
-void SdlHost::deliver_pending(Machine& machine) {
+std::vector<PendingInput> SdlHost::take_due_input(Machine& machine) {
     const std::int64_t now = machine.clock.now_ns();
+    if (machine.display.mode != held_keys_mode_) {
+        held_keys_mode_ = machine.display.mode;
+        repeater_.release_all();
+    }
+    std::vector<PendingInput> due;
     for (const PendingInput& input : pending_.take_due()) {
         switch (input.kind) {
             case PendingInput::Kind::Key:
-                machine.key_press(input.key);
-                if (recorder_ != nullptr) recorder_->record_key(now, input.key);
+                due.push_back(input);
+                if (input.held) repeater_.press(*input.held, input.key, now);
+                break;
+            case PendingInput::Kind::Release:
+                repeater_.release(*input.held);
+                break;
+            case PendingInput::Kind::ReleaseAll:
+                repeater_.release_all();
                 break;
             case PendingInput::Kind::Mouse:
-                machine.mouse_event(input.x, input.y, input.buttons);
-                if (recorder_ != nullptr) recorder_->record_mouse(now, input.x, input.y, input.buttons);
+                due.push_back(input);
                 break;
             case PendingInput::Kind::Shot:
             case PendingInput::Kind::Quit:
                 deliver_locally(input, machine);
                 break;
+        }
+    }
+    for (const KeyPress& key : repeater_.take_due(now)) {
+        PendingInput repeat;
+        repeat.key = key;
+        due.push_back(repeat);
+    }
+    return due;
+}
+
+void SdlHost::deliver_pending(Machine& machine) {
+    const std::int64_t now = machine.clock.now_ns();
+    for (const PendingInput& input : take_due_input(machine)) {
+        if (input.kind == PendingInput::Kind::Key) {
+            machine.key_press(input.key);
+            if (recorder_ != nullptr) recorder_->record_key(now, input.key);
+        } else {
+            machine.mouse_event(input.x, input.y, input.buttons);
+            if (recorder_ != nullptr) recorder_->record_mouse(now, input.x, input.y, input.buttons);
         }
     }
 }

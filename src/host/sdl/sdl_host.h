@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/common/argb_frame.h"
+#include "host/common/key_repeat.h"
 #include "host/common/pending_input.h"
 #include "host/common/screenshot_names.h"
 #include "host/common/script.h"
@@ -16,6 +17,8 @@
 #include "host/net/lockstep.h"
 #include "host/sdl/audio_output.h"
 #include "host/sdl/hotkeys.h"
+#include "host/sdl/keyboard_input.h"
+#include "host/sdl/settings.h"
 #include "host/sdl/window_view.h"
 #include "platform/display_state.h"
 #include "platform/host.h"
@@ -35,8 +38,9 @@ public:
     // shots folder (F12), it does not own them. With a lockstep (network
     // play) the player's keys and mouse go to it, a pause here or there
     // holds both games, F11 does nothing, and the lockstep records the input.
+    // The settings give the keys and how held keys repeat.
     SdlHost(WindowView& view, AudioOutput& audio, const ShotFolder& shots, ScriptRecorder* recorder,
-            ScriptPlayer* script, Lockstep* lockstep = nullptr);
+            ScriptPlayer* script, const Settings& settings, Lockstep* lockstep = nullptr);
 
     void pace(Machine& machine) override;
     void program_ended(Machine& machine) override;
@@ -44,7 +48,7 @@ public:
 private:
     void pump_events(Machine& machine);
     void handle_event(const SDL_Event& event, Machine& machine);
-    void handle_key_down(const SDL_KeyboardEvent& event);
+    void handle_key_down(const SDL_KeyboardEvent& event, const Machine& machine);
     void handle_key_up(const SDL_KeyboardEvent& event);
     void run_hotkey(Hotkey hotkey, SDL_Scancode scancode);
     void handle_window_event(const SDL_WindowEvent& event);
@@ -57,10 +61,12 @@ private:
     // Stands still at a pacing point while paused: the window is kept
     // up, F12 and the window's closing still act, the game waits.
     void hold_while_paused(Machine& machine);
-    void handle_text(const char* text);
     void handle_mouse(int window_x, int window_y, Machine& machine);
     void deliver_pending(Machine& machine);
     void deliver_locally(const PendingInput& input, Machine& machine);
+    // The keys (with the repeats of held keys) and mouse events due now;
+    // shots and the window's closing act here.
+    std::vector<PendingInput> take_due_input(Machine& machine);
     void take_screenshot(Machine& machine);
     void present_if_due(Machine& machine, std::int64_t wall_ns);
 
@@ -74,7 +80,13 @@ private:
     WallPacer pacer_;
     const ShotFolder& shots_;
     ScreenshotNames screenshot_names_;
-    HotkeyMap hotkeys_;
+    const Settings& settings_;
+    HotkeyMap hotkeys_{settings_.keys.hotkey_bindings()};
+    KeyboardInput keyboard_{settings_.keys, hotkeys_};
+    KeyRepeater repeater_{settings_.repeat};
+    // The mode the held keys were pressed in: a key held across a change of
+    // mode repeats no more and counts again only when pressed anew.
+    ScreenMode held_keys_mode_ = ScreenMode::Text80x25;
 
     bool paused_by_key_ = false;
     bool minimised_ = false;
@@ -88,8 +100,6 @@ private:
     std::int64_t last_present_wall_ns_ = 0;
     bool quit_recorded_ = false;
 
-    // The text that the last key's text input would repeat (a keypad digit).
-    std::optional<char> keypad_text_to_drop_;
     int mouse_buttons_ = 0;  // as the window last reported them
     bool system_cursor_shown_ = true;
 

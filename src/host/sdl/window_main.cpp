@@ -16,6 +16,7 @@
 #include "host/sdl/audio_output.h"
 #include "host/sdl/hangup.h"
 #include "host/sdl/sdl_host.h"
+#include "host/sdl/settings.h"
 #include "host/sdl/window_view.h"
 #include "platform/program_end.h"
 
@@ -46,9 +47,47 @@ bool shows_a_window() {
     return (name != "offscreen" && name != "dummy") || std::getenv("SDL_VIDEODRIVER") != nullptr;
 }
 
+std::filesystem::path settings_path(const Options& options) {
+    return options.config ? *options.config : default_settings_path();
+}
+
+int write_config(const Options& command_line) {
+    const std::filesystem::path path = settings_path(command_line);
+    if (path.empty()) {
+        std::fputs(
+            "vornlisk: no place for the settings file (set HOME or XDG_CONFIG_HOME, or give --config FILE)\n",
+            stderr);
+        return usage;
+    }
+    if (const std::string fault = write_default_settings(path); !fault.empty()) {
+        std::fprintf(stderr, "vornlisk: %s\n", fault.c_str());
+        return usage;
+    }
+    std::printf("%s\n", path.c_str());
+    return 0;
+}
+
+// The settings file's values, with the command line over them.
+Options options_over(const Settings& settings, int argc, const char* const* argv) {
+    Options start;
+    start.scale = settings.scale.value_or(start.scale);
+    start.fullscreen = settings.fullscreen;
+    start.integer_scaling = settings.integer_scaling;
+    start.mute = settings.mute;
+    return parse_options(argc, argv, start).options;
+}
+
 }  // namespace
 
-int run_window(const Options& options) {
+int run_window(int argc, const char* const* argv, const Options& command_line) {
+    if (command_line.write_config) return write_config(command_line);
+    ReadSettings read;
+    if (const std::filesystem::path path = settings_path(command_line); !path.empty())
+        read = read_settings_file(path);
+    for (const std::string& warning : read.warnings) std::fprintf(stderr, "vornlisk: %s\n", warning.c_str());
+    const Settings& settings = read.settings;
+    const Options options = options_over(settings, argc, argv);
+
     if (options.network() && options.script) {
         std::fputs("vornlisk: in network play a window takes no --script (add --headless to play one)\n",
                    stderr);
@@ -110,7 +149,8 @@ int run_window(const Options& options) {
                          Lockstep::Settings{options.host ? NetSide::Host : NetSide::Joiner,
                                             session.input_delay_ms, session.adapt_delay},
                          recording.recorder());
-    SdlHost host(view, audio, shots, recording.recorder(), script ? &*script : nullptr,
+    audio.set_volume(settings.volume_percent);
+    SdlHost host(view, audio, shots, recording.recorder(), script ? &*script : nullptr, settings,
                  lockstep ? &*lockstep : nullptr);
     MachineOptions machine =
         session.link ? network_machine_options(options, session.game) : machine_options(options);

@@ -1,0 +1,343 @@
+#include "host/sdl/settings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <system_error>
+#include <toml.hpp>
+#include <tuple>
+
+namespace vornlisk {
+
+namespace {
+
+// A settings file is a page of text; anything larger is not one.
+constexpr std::uintmax_t largest_file_bytes = 1 << 20;
+
+// Stores a value; returns what is wrong with it, or an empty text.
+using Apply = std::function<std::string(const toml::value&, Settings&)>;
+
+struct SettingRule {
+    std::string table, key;
+    std::string comment;        // the lines --write-config puts above it
+    std::string default_value;  // as TOML
+    Apply apply;
+};
+
+struct TableRule {
+    std::string name;
+    std::string comment;
+};
+
+const std::vector<TableRule> table_rules = {
+    {"window", "The window (--scale, --fullscreen, --integer-scaling on the command line win)."},
+    {"sound", "The window's sound; a --audio-out file and headless runs are never affected."},
+    {"keyboard",
+     "How held keys repeat. The computer's own repeats are not used: the game\n"
+     "repeats each held key itself."},
+    {"duel_keys",
+     "The duel's keys. Each is a list of key names as SDL names them (\"A\", \"Up\",\n"
+     "\"Keypad 8\", \"Right Shift\") or \"scancode:NAME\" for the key at that place of\n"
+     "a US keyboard, whatever the layout prints on it: BRYX's number-row keys\n"
+     "are bound that way, so they give his digits on every layout. The keypad\n"
+     "gives BRYX's digits with Num Lock on and KALDREN's arrows with it off.\n"
+     "No key may serve two duel keys or a hotkey."},
+    {"hotkeys",
+     "The window's own keys, by position (SDL's names of the keys of a US\n"
+     "keyboard); modifiers go before the name: \"Alt+Return\". Ctrl with a key is\n"
+     "the game's unless named: Ctrl+Pause stays its Ctrl+Break."},
+};
+
+std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// "switch ..." as the sentence "Switch ...".
+std::string sentence(std::string_view text) {
+    std::string line(text);
+    if (!line.empty()) line[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
+    return line + ".";
+}
+
+Apply boolean(bool Settings::*field) {
+    return [field](const toml::value& value, Settings& settings) {
+        if (!value.is_boolean()) return std::string("needs true or false");
+        settings.*field = value.as_boolean();
+        return std::string();
+    };
+}
+
+Apply whole_number(std::int64_t min, std::int64_t max, std::function<void(Settings&, std::int64_t)> store) {
+    return [min, max, store](const toml::value& value, Settings& settings) {
+        if (!value.is_integer() || value.as_integer() < min || value.as_integer() > max)
+            return "needs a whole number from " + std::to_string(min) + " to " + std::to_string(max);
+        store(settings, value.as_integer());
+        return std::string();
+    };
+}
+
+Apply key_list(std::size_t control, bool hotkey);
+
+std::string default_key_list(const std::array<std::string_view, 2>& names) {
+    std::string text = "[";
+    for (const std::string_view name : names) {
+        if (name.empty()) continue;
+        if (text.size() > 1) text += ", ";
+        text += in_quotes(name);
+    }
+    return text + "]";
+}
+
+std::string duel_control_comment(const DuelControl& control) {
+    static constexpr std::string_view actions[] = {"moves up",
+                                                   "moves down",
+                                                   "moves left",
+                                                   "moves right",
+                                                   "selects the next spell",
+                                                   "casts the spell",
+                                                   "gets his hit points back"};
+    return std::string(control.duellist == Duellist::Kaldren ? "KALDREN " : "BRYX ") +
+           std::string(actions[static_cast<std::size_t>(control.action)]) + ".";
+}
+
+const std::vector<SettingRule>& setting_rules() {
+    static const std::vector<SettingRule> rules = [] {
+        std::vector<SettingRule> list = {
+            {"window", "scale", "Screen pixels per VGA pixel: the window holds N times 640x480, 1 to 10.",
+             "2", whole_number(1, 10, [](Settings& s, std::int64_t n) { s.scale = static_cast<int>(n); })},
+            {"window", "fullscreen", "Start in full screen (Alt+Return switches).", "false",
+             boolean(&Settings::fullscreen)},
+            {"window", "integer_scaling", "Scale by whole multiples only.", "false",
+             boolean(&Settings::integer_scaling)},
+            {"sound", "mute", "No sound at all.", "false", boolean(&Settings::mute)},
+            {"sound", "volume", "Loudness, 0 (silent) to 100 (as the game makes it).", "100",
+             whole_number(0, 100,
+                          [](Settings& s, std::int64_t n) { s.volume_percent = static_cast<int>(n); })},
+            {"keyboard", "key_repeat",
+             "\"each-key\": every held key repeats on its own, so both players move at once.\n"
+             "\"last-key\": only the key pressed last repeats, as on the PC.",
+             "\"each-key\"",
+             [](const toml::value& value, Settings& settings) {
+                 const std::string mode = value.is_string() ? value.as_string().str : "";
+                 if (mode == "each-key")
+                     settings.repeat.mode = RepeatTiming::Mode::EachKey;
+                 else if (mode == "last-key")
+                     settings.repeat.mode = RepeatTiming::Mode::LastKey;
+                 else
+                     return std::string("needs \"each-key\" or \"last-key\"");
+                 return std::string();
+             }},
+            {"keyboard", "repeat_delay_ms", "Milliseconds from a press to its first repeat, 100 to 2000.",
+             "500",
+             whole_number(100, 2000, [](Settings& s, std::int64_t n) { s.repeat.delay_ns = n * 1'000'000; })},
+            {"keyboard", "repeat_rate", "Repeats a second after the first, 1 to 50.", "10.9",
+             [](const toml::value& value, Settings& settings) {
+                 const double rate = value.is_floating()  ? value.as_floating()
+                                     : value.is_integer() ? static_cast<double>(value.as_integer())
+                                                          : 0.0;
+                 if (!(rate >= 1.0 && rate <= 50.0)) return std::string("needs a number from 1 to 50");
+                 settings.repeat.rate_per_second = rate;
+                 return std::string();
+             }},
+        };
+        for (std::size_t i = 0; i < duel_controls.size(); ++i)
+            list.push_back({"duel_keys", std::string(duel_controls[i].setting),
+                            duel_control_comment(duel_controls[i]),
+                            default_key_list(duel_controls[i].default_keys), key_list(i, false)});
+        for (std::size_t i = 0; i < hotkey_controls.size(); ++i)
+            list.push_back({"hotkeys", std::string(hotkey_controls[i].setting),
+                            sentence(hotkey_controls[i].help),
+                            default_key_list(hotkey_controls[i].default_keys), key_list(i, true)});
+        return list;
+    }();
+    return rules;
+}
+
+// What makes one of keys (named by names) unusable: the setting that
+// already has it, other than the one being set.
+std::string taken_by(const Settings& settings, const std::vector<BoundKey>& keys,
+                     const std::vector<std::string>& names, bool hotkey, std::size_t control) {
+    const auto owner = [&](const BoundKey& key) -> std::string {
+        const auto has = [&key](const std::vector<BoundKey>& bound) {
+            return std::any_of(bound.begin(), bound.end(),
+                               [&key](const BoundKey& b) { return same_key(b, key); });
+        };
+        for (std::size_t i = 0; i < duel_controls.size(); ++i)
+            if ((hotkey || i != control) && has(settings.keys.duel[i]))
+                return "duel_keys." + std::string(duel_controls[i].setting);
+        for (std::size_t i = 0; i < hotkey_controls.size(); ++i)
+            if ((!hotkey || i != control) && has(settings.keys.hotkeys[i]))
+                return "hotkeys." + std::string(hotkey_controls[i].setting);
+        return {};
+    };
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (const std::string other = owner(keys[i]); !other.empty())
+            return in_quotes(names[i]) + " is already the key of " + other;
+    return {};
+}
+
+Apply key_list(std::size_t control, bool hotkey) {
+    return [control, hotkey](const toml::value& value, Settings& settings) {
+        const std::string needs = "needs a list of key names, like [\"A\", \"scancode:8\"]";
+        if (!value.is_array()) return needs;
+        std::vector<std::string> names;
+        for (const toml::value& item : value.as_array()) {
+            if (!item.is_string()) return needs;
+            names.push_back(item.as_string().str);
+        }
+        ParsedKeyList parsed = hotkey ? parse_hotkeys(names) : parse_duel_keys(names);
+        if (!parsed.error.empty()) return parsed.error;
+        if (std::string taken = taken_by(settings, parsed.keys, names, hotkey, control); !taken.empty())
+            return taken;
+        (hotkey ? settings.keys.hotkeys[control] : settings.keys.duel[control]) = std::move(parsed.keys);
+        return std::string();
+    };
+}
+
+// The first line of a toml11 message, without its "[error] toml::name: ".
+std::string first_line_of(const std::string& message) {
+    std::string line = message.substr(0, message.find('\n'));
+    if (line.starts_with("[error] ")) line.erase(0, 8);
+    if (line.starts_with("toml::"))
+        if (const std::size_t colon = line.find(": "); colon != std::string::npos) line.erase(0, colon + 2);
+    return line;
+}
+
+struct Entry {
+    std::string table, key;
+    const toml::value* value;
+    std::uint_least32_t line;
+};
+
+}  // namespace
+
+std::filesystem::path default_settings_path() {
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/')
+        return std::filesystem::path(config) / "vornlisk" / "vornlisk.toml";
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
+        return std::filesystem::path(home) / ".config" / "vornlisk" / "vornlisk.toml";
+    return {};
+}
+
+ReadSettings parse_settings(const std::string& text, const std::string& file_name) {
+    ReadSettings read;
+    toml::value document;
+    try {
+        std::istringstream in(text);
+        document = toml::parse(in, file_name);
+    } catch (const toml::syntax_error& error) {
+        read.warnings.push_back(file_name + " line " + std::to_string(error.location().line()) + ": " +
+                                first_line_of(error.what()) + "; every setting keeps its default");
+        return read;
+    } catch (const std::exception& error) {
+        read.warnings.push_back(file_name + ": " + first_line_of(error.what()) +
+                                "; every setting keeps its default");
+        return read;
+    }
+    const auto warn = [&](std::uint_least32_t line, const std::string& what) {
+        read.warnings.push_back(file_name + " line " + std::to_string(line) + ": " + what);
+    };
+    // Taken in the order of the file, so that of two settings that want the
+    // same key the later one is refused.
+    std::vector<Entry> entries;
+    for (const auto& [table, contents] : document.as_table()) {
+        const bool known = std::any_of(table_rules.begin(), table_rules.end(),
+                                       [&table](const TableRule& rule) { return rule.name == table; });
+        if (!contents.is_table() || !known) {
+            entries.push_back({table, "", &contents, contents.location().line()});
+            continue;
+        }
+        for (const auto& [key, value] : contents.as_table())
+            entries.push_back({table, key, &value, value.location().line()});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return std::tie(a.line, a.table, a.key) < std::tie(b.line, b.table, b.key);
+    });
+    for (const Entry& entry : entries) {
+        if (entry.key.empty()) {
+            warn(entry.line, (entry.value->is_table() ? "unknown table [" : "unknown setting \"") +
+                                 entry.table + (entry.value->is_table() ? "]" : "\" outside a table"));
+            continue;
+        }
+        const auto& rules = setting_rules();
+        const auto rule = std::find_if(rules.begin(), rules.end(), [&entry](const SettingRule& r) {
+            return r.table == entry.table && r.key == entry.key;
+        });
+        if (rule == rules.end()) {
+            warn(entry.line, "unknown setting \"" + entry.key + "\" in [" + entry.table + "]");
+            continue;
+        }
+        if (const std::string fault = rule->apply(*entry.value, read.settings); !fault.empty())
+            warn(entry.line, entry.table + "." + entry.key + ": " + fault + "; it keeps its default");
+    }
+    return read;
+}
+
+ReadSettings read_settings_file(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return {};
+    const auto fault = [&path](const std::string& what) {
+        ReadSettings read;
+        read.warnings.push_back("cannot read the settings file " + path.string() + ": " + what +
+                                "; every setting keeps its default");
+        return read;
+    };
+    if (std::filesystem::is_directory(path, error)) return fault("it is a folder");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fault(std::strerror(errno));
+    std::string text;
+    char buffer[4096];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > largest_file_bytes) return fault("larger than 1 MiB");
+    }
+    if (in.bad()) return fault(std::strerror(errno));
+    return parse_settings(text, path.string());
+}
+
+std::string default_settings_text() {
+    std::string text =
+        "# Vornlisk's settings. The game reads this file when it opens its window\n"
+        "# (never in a headless run) and never writes it; options on the command\n"
+        "# line win over it. A setting that cannot be used is reported with its\n"
+        "# line and keeps its default.\n";
+    const auto comment = [&text](const std::string& lines) {
+        std::istringstream in(lines);
+        for (std::string line; std::getline(in, line);) text += "# " + line + "\n";
+    };
+    for (const TableRule& table : table_rules) {
+        text += "\n";
+        comment(table.comment);
+        text += "[" + table.name + "]\n";
+        for (const SettingRule& rule : setting_rules()) {
+            if (rule.table != table.name) continue;
+            comment(rule.comment);
+            text += rule.key + " = " + rule.default_value + "\n";
+        }
+    }
+    return text;
+}
+
+std::string write_default_settings(const std::filesystem::path& path) {
+    std::error_code error;
+    if (std::filesystem::exists(path, error) || std::filesystem::is_symlink(path, error))
+        return path.string() + " exists; it is left as it is";
+    if (path.has_parent_path()) {
+        std::filesystem::create_directories(path.parent_path(), error);
+        if (error) return "cannot make the folder " + path.parent_path().string() + ": " + error.message();
+    }
+    // "x": never over a file that appeared meanwhile.
+    std::FILE* file = std::fopen(path.c_str(), "wx");
+    if (file == nullptr) return "cannot write " + path.string() + ": " + std::strerror(errno);
+    const std::string text = default_settings_text();
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) return "cannot write " + path.string() + ": " + std::strerror(errno);
+    return {};
+}
+
+}  // namespace vornlisk

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/common/duel_controls.h"
+#include "host/common/key_repeat.h"
+#include "host/sdl/key_bindings.h"
+
+namespace vornlisk {
+
+// What the settings file can say. Only the window reads it; options on the
+// command line win over it.
+struct Settings {
+    std::optional<int> scale;  // none: as the window would choose
+    bool fullscreen = false;
+    bool integer_scaling = false;
+    bool mute = false;
+    int volume_percent = 100;  // of the window's sound output only
+    RepeatTiming repeat;
+    KeyBindings keys = KeyBindings::defaults();
+};
+
+// $XDG_CONFIG_HOME/vornlisk/vornlisk.toml, or ~/.config/vornlisk/vornlisk.toml
+// without it; empty when neither XDG_CONFIG_HOME nor HOME is set.
+std::filesystem::path default_settings_path();
+
+// The settings and one warning line for each thing that could not be used
+// (without the "vornlisk: " in front). A setting that cannot be used keeps
+// its default; a file that does not parse leaves every default; a missing
+// file is no fault.
+struct ReadSettings {
+    Settings settings;
+    std::vector<std::string> warnings;
+};
+ReadSettings read_settings_file(const std::filesystem::path& path);
+ReadSettings parse_settings(const std::string& text, const std::string& file_name);
+
+// The file --write-config writes: every setting at its default, each with
+// a comment.
+std::string default_settings_text();
+
+// Writes default_settings_text() to a new file at path, making its folder;
+// an existing file is left alone. Returns what went wrong, or an empty text.
+std::string write_default_settings(const std::filesystem::path& path);
+
+}  // namespace vornlisk
