@@ -212,10 +212,11 @@ TEST(Options, help_lists_every_option) {
     EXPECT_TRUE(parse({"--help", "--headless"}).options.help);
     const std::string help = help_text();
     for (const char* name :
-         {"-h, --help", "--version", "--headless", "--script FILE", "--drive-a DIR", "--speed P",
-          "--clock HH:MM:SS", "--audio-out FILE.wav", "--shots DIR", "--no-mouse", "--scale N",
-          "--fullscreen", "--integer-scaling", "--mute", "--record FILE", "--host [ADDRESS:]PORT",
-          "--join ADDRESS:PORT", "--input-delay MS", "--config FILE", "--write-config"})
+         {"-h, --help",          "--version",        "--headless",       "--script FILE",
+          "--drive-a DIR",       "--speed P",        "--clock HH:MM:SS", "--audio-out FILE.wav",
+          "--shots DIR",         "--no-mouse",       "--scale N",        "--fullscreen",
+          "--integer-scaling",   "--mute",           "--record FILE",    "--host [ADDRESS:]PORT",
+          "--join ADDRESS:PORT", "--input-delay MS", "--config FILE",    "--write-config"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
     for (const char* hotkey : {"Alt+Enter", "F11", "F12", "Pause"})
         EXPECT_NE(help.find(hotkey), std::string::npos) << hotkey;

@@ -33,7 +33,7 @@ TEST(WindowSettings, written_defaults_read_back_as_the_defaults_without_a_warnin
     const ReadSettings read = parse_settings(default_settings_text(), "vornlisk.toml");
     EXPECT_EQ(warnings_of(read), "");
     const Settings defaults;
-    EXPECT_EQ(read.settings.scale, 2);
+    EXPECT_EQ(read.settings.scale, 0);
     EXPECT_EQ(read.settings.volume_percent, defaults.volume_percent);
     EXPECT_EQ(read.settings.repeat.delay_ns, defaults.repeat.delay_ns);
     EXPECT_EQ(read.settings.repeat.rate_per_second, defaults.repeat.rate_per_second);
@@ -120,9 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
     WindowSettings, BadSettings,
     ::testing::Values(
         BadSetting{"scale_out_of_range", "[window]\nscale = 11",
-                   "my.toml line 2: window.scale: needs a whole number from 1 to 10; it keeps its default\n"},
+                   "my.toml line 2: window.scale: needs a whole number from 0 to 10; it keeps its default\n"},
         BadSetting{"scale_not_a_number", "[window]\n\nscale = \"big\"",
-                   "my.toml line 3: window.scale: needs a whole number from 1 to 10; it keeps its default\n"},
+                   "my.toml line 3: window.scale: needs a whole number from 0 to 10; it keeps its default\n"},
         BadSetting{"flag_not_a_boolean", "[window]\nfullscreen = 1",
                    "my.toml line 2: window.fullscreen: needs true or false; it keeps its default\n"},
         BadSetting{"unknown_key", "[window]\nzoom = 2",

@@ -219,9 +219,7 @@ std::string help_text() {
         left.resize(std::max<std::size_t>(left.size() + 1, 30), ' ');
         text += left + std::string(rule.help) + "\n";
     }
-    text +=
-        "\nWindow keys: Alt+Enter full screen, F11 (held) fast-forward, F12 screenshot,\n"
-        "Pause to pause and go on (Ctrl+Pause is the game's Ctrl+Break).\n";
+    text += "Window keys: Alt+Enter full screen, F11 (held) fast-forward, F12 screenshot, Pause.\n";
     return text;
 }
 

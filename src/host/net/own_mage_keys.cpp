@@ -1,34 +1,17 @@
 #include "host/net/own_mage_keys.h"
 
-#include <array>
+#include <cctype>
+
+#include "host/common/duel_controls.h"
 
 namespace vornlisk {
 
 namespace {
 
-struct KeyPair {
-    KeyPress kaldren;
-    KeyPress bryx;
-};
-
-constexpr KeyPress extended(std::uint8_t scan_code) { return KeyPress{0, scan_code, false}; }
-constexpr KeyPress character(char c) { return KeyPress{static_cast<std::uint8_t>(c), 0, false}; }
-
-// KALDREN's key and BRYX's key for each duel action.
-constexpr std::array<KeyPair, 8> duel_key_pairs{{
-    {extended(scan::up), character('8')},
-    {extended(scan::down), character('2')},
-    {extended(scan::left), character('4')},
-    {extended(scan::right), character('6')},
-    {character('a'), character('0')},
-    {character('A'), character('0')},
-    {character('z'), character('5')},
-    {character('Z'), character('5')},
-}};
-
+// The duel compares keys after to_upper: "a" is "A".
 bool same_key(const KeyPress& a, const KeyPress& b) {
     if (a.modifier_only || b.modifier_only) return false;
-    if (a.character != 0 || b.character != 0) return a.character == b.character;
+    if (a.character != 0 || b.character != 0) return std::toupper(a.character) == std::toupper(b.character);
     return a.scan_code == b.scan_code;
 }
 
@@ -36,9 +19,10 @@ bool same_key(const KeyPress& a, const KeyPress& b) {
 
 KeyPress own_mage_key(const KeyPress& key, NetSide side, bool in_duel) {
     if (!in_duel) return key;
-    for (const KeyPair& pair : duel_key_pairs) {
-        if (side == NetSide::Joiner && same_key(key, pair.kaldren)) return pair.bryx;
-        if (side == NetSide::Host && same_key(key, pair.bryx)) return pair.kaldren;
+    const Duellist own = side == NetSide::Joiner ? Duellist::Bryx : Duellist::Kaldren;
+    for (const DuelControl& control : duel_controls) {
+        if (control.duellist == own || !same_key(key, control.game_key)) continue;
+        if (const DuelControl* mine = duel_control_of(own, control.action)) return mine->game_key;
     }
     return key;
 }

@@ -107,8 +107,9 @@ std::string duel_control_comment(const DuelControl& control) {
 const std::vector<SettingRule>& setting_rules() {
     static const std::vector<SettingRule> rules = [] {
         std::vector<SettingRule> list = {
-            {"window", "scale", "Screen pixels per VGA pixel: the window holds N times 640x480, 1 to 10.",
-             "2", whole_number(1, 10, [](Settings& s, std::int64_t n) { s.scale = static_cast<int>(n); })},
+            {"window", "scale",
+             "The window holds N times 640x480, 1 to 10; 0: the largest that fits the screen.", "0",
+             whole_number(0, 10, [](Settings& s, std::int64_t n) { s.scale = static_cast<int>(n); })},
             {"window", "fullscreen", "Start in full screen (Alt+Return switches).", "false",
              boolean(&Settings::fullscreen)},
             {"window", "integer_scaling", "Scale by whole multiples only.", "false",
