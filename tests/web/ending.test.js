@@ -21,6 +21,7 @@ async function ending(site, query) {
     await pageState(page, 'ended');
     return page.evaluate(() => ({
       status: window.vornlisk.status,
+      sound: window.vornlisk.soundKind,
       shown: document.getElementById('ending').hidden ? '' : document.getElementById('ending').innerText,
     }));
   } finally {
@@ -52,7 +53,8 @@ test('an unusable script is refused with the line that is wrong', async () => {
 
 test('Escape in the menu ends the game and the page offers another', async () => {
   const site = siteCopy({ 'leave.txt': 'wait 15000\nkey Escape\nwait 2000\n' });
-  const { status, shown } = await ending(site, '?script=leave.txt&mute');
+  const { status, shown, sound } = await ending(site, '?script=leave.txt&mute');
+  assert.equal(sound, null, 'a muted page opens no sound');
   assert.equal(status, 0);
   assert.match(shown, /The game has ended\./);
   assert.match(shown, /Play again/);

@@ -2,9 +2,10 @@
 // times gives the same pictures, pixel for pixel.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { serve, launch, openPage, siteCopy, downloaded, headlessRun } from './support.js';
+import { serve, launch, openPage, siteCopy, siteDir, downloaded, headlessRun } from './support.js';
 import { decodePng } from './png.js';
 
 let browser;
@@ -13,14 +14,14 @@ after(async () => browser && (await browser.close()));
 
 // Plays a script in the page (started by a click on the cover, as a player
 // would) and in the headless game; returns both runs' shots of each name.
-async function bothRuns(scriptText, shots) {
+async function bothRuns(scriptText, shots, query = '', headlessArgs = []) {
   const server = await serve(siteCopy({ 'play.txt': scriptText }));
   try {
-    const { page, downloads } = await openPage(browser, `${server.url}?script=play.txt`);
+    const { page, downloads } = await openPage(browser, `${server.url}?script=play.txt${query}`);
     await page.click('#cover');
     const pageShots = [];
     for (const name of shots) pageShots.push(decodePng(await downloaded(downloads, name)));
-    const { folder } = headlessRun(scriptText);
+    const { folder } = headlessRun(scriptText, headlessArgs);
     return shots.map((name, i) => [name, pageShots[i], decodePng(readFileSync(path.join(folder, name)))]);
   } finally {
     server.close();
@@ -65,4 +66,30 @@ test('a scripted duel casts, and every shot equals the headless run of the same 
   const [[, start], [, casts]] = runs;
   assert.equal(`${start.width}x${start.height}`, '320x200', 'the duel is in the 320x200 mode');
   assert.ok(!start.rgb.equals(casts.rgb), 'the casts changed the arena');
+});
+
+test('at another speed the page takes the same pictures as the headless game at that speed', async () => {
+  for (const [name, shown, expected] of await bothRuns('wait 4000\nshot intro.png\n', ['intro.png'], '&speed=40', [
+    '--speed',
+    '40',
+  ]))
+    assertSamePicture(name, shown, expected);
+});
+
+test('Open recording plays the chosen script in place of the running game', async () => {
+  const server = await serve(siteDir);
+  try {
+    const { page, downloads } = await openPage(browser, `${server.url}?mute`);
+    await page.click('#cover');
+    const chosen = path.join(mkdtempSync(path.join(tmpdir(), 'vornlisk-recording-')), 'duel.txt');
+    const script = 'wait 9000\nshot opened.png\n';
+    writeFileSync(chosen, script);
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#open-recording')]);
+    await chooser.accept([chosen]);
+    const shown = decodePng(await downloaded(downloads, 'opened.png'));
+    const expected = decodePng(readFileSync(path.join(headlessRun(script).folder, 'opened.png')));
+    assertSamePicture('opened.png', shown, expected);
+  } finally {
+    server.close();
+  }
 });
