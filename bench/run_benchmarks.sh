@@ -20,14 +20,18 @@ trap 'rm -f "$output"' EXIT
 "$build/bench/vornlisk_bench" "$@" | tee "$output"
 # The duel alone: its passes per second against the 4000 a second of the game
 # at --speed 100.
-awk '/^duel_passes_with_spells_in_flight/ {
+# With --benchmark_repetitions the best repetition counts, not the aggregates.
+awk '/^duel_passes_with_spells_in_flight / {
         for (i = 1; i <= NF; ++i) if ($i ~ /^items_per_second=/) {
             rate = substr($i, 18); scale = 1
             if (rate ~ /k\/s$/) scale = 1e3; else if (rate ~ /M\/s$/) scale = 1e6; else if (rate ~ /G\/s$/) scale = 1e9
-            passes = rate * scale
-            printf "\nDuel alone: %.2f million passes per second, %.0fx real time (4000 passes a second at --speed 100)\n",
-                   passes / 1e6, passes / 4000
+            if (rate * scale > best) best = rate * scale
         }
+    }
+    END {
+        if (best > 0)
+            printf "\nDuel alone: %.2f million passes per second, %.0fx real time (4000 passes a second at --speed 100)\n",
+                   best / 1e6, best / 4000
     }' "$output"
 echo
 bash "$repo/bench/window_cpu.sh" "$build/vornlisk"

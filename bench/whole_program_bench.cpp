@@ -28,7 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double target_speed = 500.0;  // times real time, without --audio-out
+constexpr double target_speed = 500.0;         // times real time, without --audio-out
+constexpr double target_audio_speed = 1000.0;  // with it
 // The menu is looked for in pictures this far apart, up to menu_search_ms;
 // the player clicks New Game menu_idle_ms after it has appeared.
 constexpr std::int64_t menu_probe_step_ms = 250;
@@ -337,13 +338,11 @@ void write_program_summary(std::FILE* out) {
     for (const auto& [label, f] : figures) {
         std::fprintf(out, "%-22s %.1f virtual s at %.0fx real time, peak memory %.1f MiB, processor %.0f%%",
                      label.c_str(), f.virtual_s, f.speed, f.peak_memory_mib, 100 * f.cpu_share);
-        if (label == "headless") {
-            if (f.speed >= target_speed)
-                std::fprintf(out, "; target %.0fx met", target_speed);
-            else
-                std::fprintf(out, "; target %.0fx MISSED by a factor of %.2f", target_speed,
-                             target_speed / f.speed);
-        }
+        const double target = label == "headless" ? target_speed : target_audio_speed;
+        if (f.speed >= target)
+            std::fprintf(out, "; target %.0fx met", target);
+        else
+            std::fprintf(out, "; target %.0fx MISSED by a factor of %.2f", target, target / f.speed);
         std::fprintf(out, "\n");
     }
 }
