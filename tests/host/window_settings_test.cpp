@@ -69,7 +69,8 @@ TEST(WindowSettings, every_setting_is_taken) {
         "[sound]\nmute = true\nvolume = 40\n"
         "[keyboard]\nkey_repeat = \"last-key\"\nrepeat_delay_ms = 250\nrepeat_rate = 30\n"
         "[duel_keys]\nkaldren_cast = [\"Right Ctrl\", \"scancode:X\"]\nbryx_up = []\n"
-        "[hotkeys]\nscreenshot = [\"Ctrl+S\", \"PrintScreen\"]\n",
+        "[hotkeys]\nscreenshot = [\"Ctrl+S\", \"PrintScreen\"]\n"
+        "[gamepads]\nfirst_pad = \"bryx\"\n",
         "f.toml");
     ASSERT_EQ(warnings_of(read), "");
     const Settings& s = read.settings;
@@ -87,6 +88,7 @@ TEST(WindowSettings, every_setting_is_taken) {
     BoundKey ctrl_s = position(SDL_SCANCODE_S);
     ctrl_s.modifiers = KMOD_CTRL;
     EXPECT_EQ(s.keys.hotkeys[1], (std::vector{ctrl_s, position(SDL_SCANCODE_PRINTSCREEN)}));
+    EXPECT_EQ(s.first_pad, Duellist::Bryx);
 }
 
 struct BadSetting {
@@ -112,6 +114,7 @@ TEST_P(BadSettings, warn_with_their_line_and_keep_the_default) {
     EXPECT_EQ(read.settings.repeat.rate_per_second, defaults.repeat.rate_per_second);
     EXPECT_EQ(read.settings.keys.duel, defaults.keys.duel);
     EXPECT_EQ(read.settings.keys.hotkeys, defaults.keys.hotkeys);
+    EXPECT_EQ(read.settings.first_pad, defaults.first_pad);
     const bool parsed = std::string(c.warnings).find("every setting keeps") == std::string::npos;
     EXPECT_EQ(read.settings.volume_percent, parsed ? 7 : 100);
 }
@@ -165,6 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
             "hotkey_on_a_duel_key", "[hotkeys]\nscreenshot = [\"Up\"]",
             "my.toml line 2: hotkeys.screenshot: \"Up\" is already the key of duel_keys.kaldren_up; it "
             "keeps its default\n"},
+        BadSetting{
+            "first_pad_unknown", "[gamepads]\nfirst_pad = \"both\"",
+            "my.toml line 2: gamepads.first_pad: needs \"kaldren\" or \"bryx\"; it keeps its default\n"},
         // A file that does not parse leaves every default, even above the fault.
         BadSetting{"missing_equals_sign", "[window]\nscale = 3\nfullscreen true",
                    "my.toml line 3: missing key-value separator `=`; every setting keeps its default\n"},

@@ -170,6 +170,20 @@ void SdlHost::handle_event(const SDL_Event& event, Machine& machine) {
         case SDL_WINDOWEVENT:
             handle_window_event(event.window);
             break;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERAXISMOTION:
+            pads_.handle_event(event, machine.display.mode == ScreenMode::Graphics320x200, paused(),
+                               pending_);
+            if (pads_.mouse_buttons() != pad_buttons_) {
+                pad_buttons_ = pads_.mouse_buttons();
+                const PicturePoint at =
+                    pointer_.value_or(PicturePoint{machine.mouse.pointer_x(), machine.mouse.pointer_y()});
+                push_pointer(at.x, at.y);
+            }
+            break;
         case SDL_RENDER_DEVICE_RESET:
             view_.forget_textures();
             window_changed_ = true;
@@ -247,11 +261,31 @@ void SdlHost::handle_mouse(int window_x, int window_y, Machine& machine) {
     }
     if (paused()) return;
     const PicturePoint point = view_.picture_point(window_x, window_y, geometry.width, geometry.height);
-    pending_.push_mouse(point.x, point.y, mouse_buttons_);
+    push_pointer(point.x, point.y);
+}
+
+void SdlHost::push_pointer(int x, int y) {
+    pointer_ = PicturePoint{x, y};
+    pending_.push_mouse(x, y, mouse_buttons_ | pad_buttons_);
+}
+
+// Outside the duel the pads' sticks and d-pads move the pointer, in steps of
+// virtual time.
+void SdlHost::move_pointer_by_pads(Machine& machine) {
+    const std::int64_t now = machine.clock.now_ns();
+    const std::int64_t elapsed = pads_moved_pointer_ns_ < 0 ? 0 : now - pads_moved_pointer_ns_;
+    pads_moved_pointer_ns_ = now;
+    if (paused() || machine.display.mode == ScreenMode::Graphics320x200 || pads_.connected() == 0) return;
+    const ModeGeometry geometry = machine.display.geometry();
+    const PicturePoint from =
+        pointer_.value_or(PicturePoint{machine.mouse.pointer_x(), machine.mouse.pointer_y()});
+    if (const auto moved = pads_.move_pointer(from.x, from.y, elapsed, geometry.width, geometry.height))
+        push_pointer(moved->x, moved->y);
 }
 
 std::vector<PendingInput> SdlHost::take_due_input(Machine& machine) {
     const std::int64_t now = machine.clock.now_ns();
+    move_pointer_by_pads(machine);
     if (machine.display.mode != held_keys_mode_) {
         held_keys_mode_ = machine.display.mode;
         repeater_.release_all();

@@ -16,6 +16,7 @@
 #include "host/common/wall_pacer.h"
 #include "host/net/lockstep.h"
 #include "host/sdl/audio_output.h"
+#include "host/sdl/gamepads.h"
 #include "host/sdl/hotkeys.h"
 #include "host/sdl/keyboard_input.h"
 #include "host/sdl/settings.h"
@@ -62,6 +63,9 @@ private:
     // up, F12 and the window's closing still act, the game waits.
     void hold_while_paused(Machine& machine);
     void handle_mouse(int window_x, int window_y, Machine& machine);
+    // The pointer and the button word: the window's mouse and the gamepads'.
+    void push_pointer(int x, int y);
+    void move_pointer_by_pads(Machine& machine);
     void deliver_pending(Machine& machine);
     void deliver_locally(const PendingInput& input, Machine& machine);
     // The keys (with the repeats of held keys) and mouse events due now;
@@ -101,6 +105,10 @@ private:
     bool quit_recorded_ = false;
 
     int mouse_buttons_ = 0;  // as the window last reported them
+    Gamepads pads_{settings_.first_pad};
+    int pad_buttons_ = 0;                      // as the pads last gave them
+    std::optional<PicturePoint> pointer_;      // where the pointer was last sent
+    std::int64_t pads_moved_pointer_ns_ = -1;  // the virtual time of the pads' last pointer step
     bool system_cursor_shown_ = true;
 
     // What the last presented frame showed, to present again only on a change.

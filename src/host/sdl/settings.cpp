@@ -52,6 +52,9 @@ const std::vector<TableRule> table_rules = {
      "The window's own keys, by position (SDL's names of the keys of a US\n"
      "keyboard); modifiers go before the name: \"Alt+Return\". Ctrl with a key is\n"
      "the game's unless named: Ctrl+Pause stays its Ctrl+Break."},
+    {"gamepads",
+     "Up to two gamepads: the first connected plays first_pad, the second the\n"
+     "other duellist."},
 };
 
 std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
@@ -153,6 +156,17 @@ const std::vector<SettingRule>& setting_rules() {
             list.push_back({"hotkeys", std::string(hotkey_controls[i].setting),
                             sentence(hotkey_controls[i].help),
                             default_key_list(hotkey_controls[i].default_keys), key_list(i, true)});
+        list.push_back({"gamepads", "first_pad", "\"kaldren\" or \"bryx\".", "\"kaldren\"",
+                        [](const toml::value& value, Settings& settings) {
+                            const std::string who = value.is_string() ? value.as_string().str : "";
+                            if (who == "kaldren")
+                                settings.first_pad = Duellist::Kaldren;
+                            else if (who == "bryx")
+                                settings.first_pad = Duellist::Bryx;
+                            else
+                                return std::string("needs \"kaldren\" or \"bryx\"");
+                            return std::string();
+                        }});
         return list;
     }();
     return rules;

@@ -21,6 +21,7 @@ struct Settings {
     int volume_percent = 100;  // of the window's sound output only
     RepeatTiming repeat;
     KeyBindings keys = KeyBindings::defaults();
+    Duellist first_pad = Duellist::Kaldren;  // the second gamepad plays the other
 };
 
 // $XDG_CONFIG_HOME/vornlisk/vornlisk.toml, or ~/.config/vornlisk/vornlisk.toml

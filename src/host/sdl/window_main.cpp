@@ -35,6 +35,10 @@ bool display_named() {
 // SDL stays initialised for as long as the window runs.
 struct SdlSession {
     bool ready = display_named() && SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    // Gamepads are welcome but not needed: without them the game plays on.
+    SdlSession() {
+        if (ready) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
     ~SdlSession() { SDL_Quit(); }
 };
 
