@@ -38,6 +38,8 @@ public:
     std::span<const ScriptCommand> take_due_commands(std::int64_t now_ns);
     // The script has run out or reached its quit: the run is to end.
     bool finished() const { return done_; }
+    // A `shot` of a command that take_due_commands gave.
+    void take_shot(const DisplayState& display, const std::string& name) const { take_shot_(display, name); }
     // The earliest virtual time at which run_due_commands has anything to do.
     std::int64_t next_due_ns(std::int64_t now_ns) const;
 

@@ -19,7 +19,6 @@ constexpr std::int64_t ns_per_ms = 1'000'000;
 HeadlessHost::HeadlessHost(Script script, const ShotFolder& shots, std::optional<WavWriter> audio_out,
                            Lockstep* lockstep, ScriptRecorder* recorder)
     : script_(std::move(script), shots),
-      shots_(shots),
       audio_out_(std::move(audio_out)),
       lockstep_(lockstep),
       recorder_(recorder) {
@@ -48,34 +47,10 @@ void HeadlessHost::pace(Machine& machine) {
 }
 
 void HeadlessHost::step_network(Machine& machine) {
-    const std::int64_t now = machine.clock.now_ns();
     local_inputs_.clear();
-    std::vector<const ScriptCommand*> shots;
-    for (const ScriptCommand& command : script_.take_due_commands(now)) {
-        switch (command.kind) {
-            case ScriptCommand::Kind::Key:
-                local_inputs_.push_back(net_key(command.key));
-                break;
-            case ScriptCommand::Kind::Mouse:
-                local_inputs_.push_back(net_mouse(command.x, command.y, command.buttons));
-                break;
-            case ScriptCommand::Kind::Shot:
-                shots.push_back(&command);
-                break;
-            case ScriptCommand::Kind::Quit:
-                break;
-        }
-    }
+    script_input_.take_due(machine.clock.now_ns(), local_inputs_);
     lockstep_->step(machine, local_inputs_);
-    for (const ScriptCommand* shot : shots) {
-        take_script_shot(machine.display, shots_, shot->shot_name);
-        if (recorder_ != nullptr) recorder_->record_shot(now, shot->shot_name);
-    }
-    if (script_.finished() && !lockstep_->failed()) {
-        if (recorder_ != nullptr && !quit_recorded_) recorder_->record_quit(now);
-        quit_recorded_ = true;
-        machine.request_quit();
-    }
+    script_input_.after_step(machine, recorder_, quit_recorded_);
 }
 
 void HeadlessHost::render_audio(Machine& machine) {

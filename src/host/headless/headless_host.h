@@ -9,6 +9,7 @@
 #include "host/common/shot_folder.h"
 #include "host/headless/wav_writer.h"
 #include "host/net/lockstep.h"
+#include "host/net/script_input.h"
 #include "platform/host.h"
 
 namespace vornlisk {
@@ -35,7 +36,7 @@ private:
     void step_network(Machine& machine);
 
     ScriptPlayer script_;
-    const ShotFolder& shots_;
+    ScriptInput script_input_{script_};
     std::optional<WavWriter> audio_out_;
     std::vector<std::int16_t> samples_;
     std::int64_t next_audio_ns_ = 0;

@@ -77,12 +77,10 @@ public:
             return result;
         }
         ENetEvent event;
+        // A failed send (a packet a firewall here dropped) is no ending:
+        // ENet sends it again, and silence ends the session in 5 s.
         const int got = enet_host_service(host_, &event, static_cast<enet_uint32>(wait_ms));
-        if (got < 0) {
-            result.kind = Event::Kind::Closed;
-            return result;
-        }
-        if (got == 0) return result;
+        if (got <= 0) return result;
         switch (event.type) {
             case ENET_EVENT_TYPE_RECEIVE: {
                 DecodedMessage decoded = decode_message({event.packet->data, event.packet->dataLength});
@@ -203,12 +201,12 @@ NetSession host_session(const NetEndpoint& where, const Welcome& game, std::opti
     std::printf("vornlisk: waiting for the other player on port %u (%s)\n", unsigned{bound.port},
                 where.address.empty() ? "all addresses" : where.address.c_str());
     std::fflush(stdout);
+    std::string joiner;
     for (;;) {
         ENetEvent event;
         if (enet_host_service(host, &event, 100) > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
             link->connected(event.peer);
-            std::printf("vornlisk: %s joined\n", address_text(event.peer->address).c_str());
-            std::fflush(stdout);
+            joiner = address_text(event.peer->address);
             break;
         }
     }
@@ -229,6 +227,9 @@ NetSession host_session(const NetEndpoint& where, const Welcome& game, std::opti
     session.adapt_delay = !fixed_delay_ms;
     session.input_delay_ms = fixed_delay_ms ? *fixed_delay_ms : input_delay_for_round_trip(round_trip_ms, 0);
     link->send(Start{static_cast<std::uint16_t>(session.input_delay_ms)});
+    std::printf("vornlisk: %s joined (round trip %d ms, input delay %d ms%s)\n", joiner.c_str(),
+                round_trip_ms, session.input_delay_ms, session.adapt_delay ? "" : ", fixed");
+    std::fflush(stdout);
     // The joiner starts when Start arrives: half a round trip from now.
     std::this_thread::sleep_for(std::chrono::milliseconds(round_trip_ms / 2));
     session.link = std::move(link);
@@ -283,6 +284,9 @@ NetSession join_session(const NetEndpoint& where, const Identity& identity) {
     if (!start) return session;
     session.game = *welcome;
     session.input_delay_ms = start->input_delay_ms;
+    std::printf("vornlisk: joined the game at %s:%u (input delay %d ms)\n", where.address.c_str(),
+                unsigned{where.port}, session.input_delay_ms);
+    std::fflush(stdout);
     session.link = std::move(link);
     return session;
 }

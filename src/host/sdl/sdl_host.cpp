@@ -47,7 +47,9 @@ SdlHost::SdlHost(WindowView& view, AudioOutput& audio, const ShotFolder& shots, 
       lockstep_(lockstep),
       shots_(shots),
       screenshot_names_(shots),
-      settings_(settings) {}
+      settings_(settings) {
+    if (lockstep_ != nullptr && script_ != nullptr) script_input_.emplace(*script_);
+}
 
 void SdlHost::pace(Machine& machine) {
     const std::int64_t now = machine.clock.now_ns();
@@ -87,10 +89,12 @@ void SdlHost::step_network(Machine& machine) {
         else
             local_inputs_.push_back(net_mouse(input.x, input.y, input.buttons));
     }
+    if (script_input_) script_input_->take_due(machine.clock.now_ns(), local_inputs_);
     lockstep_->set_paused(paused_here());
     network_paused_ = false;
     lockstep_->set_while_waiting([this, &machine] { wait_for_network(machine); });
     lockstep_->step(machine, local_inputs_);
+    if (script_input_) script_input_->after_step(machine, recorder_, quit_recorded_);
     if (network_paused_) {
         audio_.set_paused(false);
         pacer_.restart(machine.clock.now_ns(), wall_clock_ns());

@@ -15,6 +15,7 @@
 #include "host/common/script_player.h"
 #include "host/common/wall_pacer.h"
 #include "host/net/lockstep.h"
+#include "host/net/script_input.h"
 #include "host/sdl/audio_output.h"
 #include "host/sdl/gamepads.h"
 #include "host/sdl/hotkeys.h"
@@ -79,6 +80,7 @@ private:
     ScriptRecorder* recorder_;
     ScriptPlayer* script_;
     Lockstep* lockstep_;
+    std::optional<ScriptInput> script_input_;  // a --script in network play
     std::vector<NetInput> local_inputs_;
     bool network_paused_ = false;  // the lockstep held the game in a pause
     WallPacer pacer_;

@@ -92,11 +92,6 @@ int run_window(int argc, const char* const* argv, const Options& command_line) {
     const Settings& settings = read.settings;
     const Options options = options_over(settings, argc, argv);
 
-    if (options.network() && options.script) {
-        std::fputs("vornlisk: in network play a window takes no --script (add --headless to play one)\n",
-                   stderr);
-        return usage;
-    }
     ShotFolder shots;
     if (const std::string fault = shots.open(options.shots); !fault.empty()) {
         std::fprintf(stderr, "vornlisk: cannot use the shots folder %s: %s\n", options.shots.c_str(),
