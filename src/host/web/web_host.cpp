@@ -83,8 +83,18 @@ bool WebHost::key_down(const BrowserKey& key) {
         return true;
     }
     const std::optional<KeyPress> press = browser_key_press(key);
-    if (press) pending_.push_key(*press);
+    if (press && !key.repeat)
+        pending_.push_key(*press, press->modifier_only ? std::nullopt : std::optional(held_key_of(key.code)));
     return press && !press->modifier_only;
+}
+
+void WebHost::key_up(std::string_view code) { pending_.push_release(held_key_of(code)); }
+
+HeldKeyId WebHost::held_key_of(std::string_view code) {
+    for (std::size_t i = 0; i < held_codes_.size(); ++i)
+        if (held_codes_[i] == code) return static_cast<HeldKeyId>(i);
+    held_codes_.emplace_back(code);
+    return static_cast<HeldKeyId>(held_codes_.size() - 1);
 }
 
 void WebHost::mouse(double x, double y, double width, double height, int buttons) {
@@ -94,13 +104,29 @@ void WebHost::mouse(double x, double y, double width, double height, int buttons
     pending_.push_mouse(point.x, point.y, buttons & 7);
 }
 
+void WebHost::deliver_key(Machine& machine, const KeyPress& key) {
+    machine.key_press(key);
+    recorder_.record_key(machine.clock.now_ns(), key);
+}
+
 void WebHost::deliver_pending(Machine& machine) {
     const std::int64_t now = machine.clock.now_ns();
+    // A new screen mode starts with no key held.
+    if (machine.display.mode != held_keys_mode_) {
+        held_keys_mode_ = machine.display.mode;
+        repeater_.release_all();
+    }
     for (const PendingInput& input : pending_.take_due()) {
         switch (input.kind) {
             case PendingInput::Kind::Key:
-                machine.key_press(input.key);
-                recorder_.record_key(now, input.key);
+                deliver_key(machine, input.key);
+                if (input.held) repeater_.press(*input.held, input.key, now);
+                break;
+            case PendingInput::Kind::Release:
+                repeater_.release(*input.held);
+                break;
+            case PendingInput::Kind::ReleaseAll:
+                repeater_.release_all();
                 break;
             case PendingInput::Kind::Mouse:
                 machine.mouse_event(input.x, input.y, input.buttons);
@@ -116,6 +142,7 @@ void WebHost::deliver_pending(Machine& machine) {
                 break;
         }
     }
+    for (const KeyPress& key : repeater_.take_due(now)) deliver_key(machine, key);
 }
 
 void WebHost::take_screenshot(Machine& machine) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/common/argb_frame.h"
+#include "host/common/key_repeat.h"
 #include "host/common/pending_input.h"
 #include "host/common/script.h"
 #include "host/common/script_player.h"
@@ -32,7 +33,12 @@ public:
     void program_ended(Machine& machine) override;
 
     // Whether the key went to the game (the page then keeps it to itself).
+    // A held key repeats in virtual time, as in the window, so that both
+    // players can hold theirs; the browser's own repeats are left out.
     bool key_down(const BrowserKey& key);
+    void key_up(std::string_view code);
+    // The page lost the keyboard: no key stays held.
+    void release_keys() { pending_.push_release_all(); }
     // A mouse event at (x, y) of a picture shown width x height page pixels.
     void mouse(double x, double y, double width, double height, int buttons);
     void screenshot() { pending_.push_shot(); }
@@ -43,6 +49,8 @@ public:
 private:
     void wait_for_frame(Machine& machine);
     void deliver_pending(Machine& machine);
+    void deliver_key(Machine& machine, const KeyPress& key);
+    HeldKeyId held_key_of(std::string_view code);
     void take_screenshot(Machine& machine);
     void present_if_changed(Machine& machine);
     void feed_audio(Machine& machine);
@@ -53,6 +61,9 @@ private:
     bool quit_recorded_ = false;
     WallPacer pacer_;
     PendingInputs pending_;
+    KeyRepeater repeater_;
+    std::vector<std::string> held_codes_;  // a held key's id is its place here
+    ScreenMode held_keys_mode_ = ScreenMode::Text80x25;
     int screenshots_taken_ = 0;
 
     std::int64_t last_pace_ns_ = -1;

@@ -89,6 +89,15 @@ EMSCRIPTEN_KEEPALIVE int vornlisk_key_down(const char* code, const char* key, in
     return vornlisk::current_host->key_down({code, key, ctrl != 0, alt != 0, repeat != 0}) ? 1 : 0;
 }
 
+EMSCRIPTEN_KEEPALIVE void vornlisk_key_up(const char* code) {
+    if (vornlisk::running) vornlisk::current_host->key_up(code);
+}
+
+// The page lost the keyboard (another window, a hidden tab).
+EMSCRIPTEN_KEEPALIVE void vornlisk_release_keys() {
+    if (vornlisk::running) vornlisk::current_host->release_keys();
+}
+
 // The mouse at (x, y) over a picture shown width x height page pixels.
 EMSCRIPTEN_KEEPALIVE void vornlisk_mouse(double x, double y, double width, double height, int buttons) {
     if (vornlisk::running) vornlisk::current_host->mouse(x, y, width, height, buttons);

@@ -188,6 +188,9 @@ window.addEventListener('keydown', (event) => {
     event.preventDefault();
 });
 
+window.addEventListener('keyup', (event) => running && callGame('vornlisk_key_up', event.code));
+window.addEventListener('blur', () => running && callGame('vornlisk_release_keys'));
+
 function mouse(event) {
   if (!running) return;
   const rect = canvas.getBoundingClientRect();
@@ -200,6 +203,7 @@ stage.addEventListener('contextmenu', (event) => event.preventDefault());
 
 // A hidden tab pauses the game (the browser gives it no frames) and its sound.
 document.addEventListener('visibilitychange', () => {
+  if (document.hidden && running) callGame('vornlisk_release_keys');
   if (!sound) return;
   if (document.hidden) sound.suspend();
   else sound.resume();
