@@ -16,7 +16,7 @@ play_packages=(
 # What the tests, benchmarks, fuzzing and the package checks need as well.
 test_packages=(
     libgtest-dev googletest libbenchmark-dev libgif-dev libstb-dev # libgif-dev, libstb-dev: peers in the GIF tests and benchmarks
-    clang libclang-rt-dev xvfb xauth xdotool imagemagick # fuzzing and the window tests
+    clang libclang-rt-dev xvfb xauth xdotool x11-utils imagemagick openbox # fuzzing and the window tests (x11-utils: xwininfo; openbox: a window manager for full screen)
     libxtst-dev # XTest keys of the key-to-picture benchmark
     x11-xkb-utils xkb-data # setxkbmap: the window tests play on a French layout too
     util-linux valgrind # setpriv and memcheck for the reliability tests

@@ -56,11 +56,10 @@ std::string gif_path(std::string_view name) {
 
 // The reader's four refusals. The message also goes to stderr, because the
 // ending returns to the text mode and so wipes it off the screen; there it
-// names the file that was read.
+// follows the file that was read.
 [[noreturn]] void refuse_file(std::string_view message) {
     const std::string location = open_file_location();
-    write_console_note(location.empty() ? std::string(message)
-                                        : std::string(message) + " (" + location + ")");
+    write_console_note(location.empty() ? std::string(message) : location + ": " + std::string(message));
     print_text(message);
     end_program(ExitStatus::Error);
 }

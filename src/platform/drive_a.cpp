@@ -129,6 +129,7 @@ void DriveA::open(std::string_view dos_path) {
         file_ = entry.empty() ? create_empty(path, root_) : open_existing(entry, root_);
     }
     open_path_ = std::move(opened);
+    open_name_ = dos_path;
     buffer_.resize(read_chunk_bytes);
     buffer_pos_ = 0;
     buffer_length_ = 0;
@@ -178,6 +179,7 @@ void DriveA::close_all() {
     if (file_ >= 0) ::close(file_);
     file_ = -1;
     open_path_.clear();
+    open_name_.clear();
     buffer_pos_ = 0;
     buffer_length_ = 0;
     at_end_ = false;

@@ -27,8 +27,10 @@ public:
     std::int16_t read_word();
     void close_all();
     bool is_open() const { return file_ >= 0; }
-    // The host file behind file number 1; empty when none is open.
+    // The host file behind file number 1 and its name as the game gave it;
+    // empty when none is open.
     const std::filesystem::path& open_path() const { return open_path_; }
+    const std::string& open_name() const { return open_name_; }
 
 private:
     std::size_t fill_buffer();
@@ -36,6 +38,7 @@ private:
     std::filesystem::path root_;
     int file_ = -1;  // the descriptor of file number 1
     std::filesystem::path open_path_;
+    std::string open_name_;
     std::vector<std::uint8_t> buffer_;
     std::size_t buffer_pos_ = 0;
     std::size_t buffer_length_ = 0;  // bytes of buffer_ filled from the file

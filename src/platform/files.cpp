@@ -8,6 +8,10 @@ void open_binary(std::string_view path) { machine().drive_a.open(path); }
 std::string read_bytes(int count) { return machine().drive_a.read(count); }
 std::int16_t read_word() { return machine().drive_a.read_word(); }
 void close_all_files() { machine().drive_a.close_all(); }
-std::string open_file_location() { return machine().drive_a.open_path().string(); }
+std::string open_file_location() {
+    const DriveA& drive = machine().drive_a;
+    if (drive.open_path().empty()) return {};
+    return drive.open_name() + " (" + drive.open_path().string() + ")";
+}
 
 }  // namespace vornlisk

@@ -12,8 +12,8 @@ void open_binary(std::string_view path);
 std::string read_bytes(int count);
 std::int16_t read_word();
 void close_all_files();
-// The host file behind file number 1, for messages on stderr; empty when no
-// file is open.
+// File number 1 as the game named it and the host file behind it,
+// "A:\NAME (host path)", for messages on stderr; empty when no file is open.
 std::string open_file_location();
 
 }  // namespace vornlisk

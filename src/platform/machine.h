@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/audio_mixer.h"
 #include "platform/display_state.h"
@@ -73,6 +75,8 @@ public:
     // its wait still reports the error.
     ExitStatus ending_status = ExitStatus::Normal;
     bool ending = false;  // end_program has begun
+    // The messages written to the console (write_console_note), in order.
+    std::vector<std::string> console_notes;
 
 private:
     bool quit_requested_ = false;

@@ -53,6 +53,11 @@ void begin_report() {
 
 }  // namespace
 
+void write_console_note(std::string_view message) {
+    std::fprintf(stderr, "vornlisk: %.*s\n", static_cast<int>(message.size()), message.data());
+    machine().console_notes.emplace_back(message);
+}
+
 void end_program(ExitStatus status) {
     Machine& m = machine();
     if (m.ending) throw ProgramEnd{status};

@@ -24,10 +24,9 @@ namespace vornlisk {
                                  std::source_location where = std::source_location::current());
 
 // A line on the console that started the program ("vornlisk: message"),
-// for messages that must outlive the display, which the ending wipes.
-inline void write_console_note(std::string_view message) {
-    std::fprintf(stderr, "vornlisk: %.*s\n", static_cast<int>(message.size()), message.data());
-}
+// for messages that must outlive the display, which the ending wipes. The
+// machine keeps it too, for a window host to show.
+void write_console_note(std::string_view message);
 
 // Ctrl+C or Ctrl+Break in read_line: "*Break*" without the location note.
 [[noreturn]] void break_program();

@@ -59,8 +59,9 @@ TEST_P(GifRefusal, ends_the_program_with_its_message_and_status_1) {
     const auto status = paint(GetParam().file);
     const std::string console = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, ExitStatus::Error);
-    // On stderr the message names the file that was read.
-    EXPECT_EQ(console, "vornlisk: " + GetParam().message + " (" + (drive / "TEST.gif").string() + ")\n");
+    // On stderr the message follows the file as the game named it and the host file read.
+    EXPECT_EQ(console,
+              "vornlisk: A:\\TEST.gif (" + (drive / "TEST.gif").string() + "): " + GetParam().message + "\n");
     EXPECT_EQ(test_machine.machine.display.mode, ScreenMode::Text80x25);
 }
 
@@ -91,7 +92,7 @@ TEST_F(PaintingTest, missing_file_is_created_empty_and_refused) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(run_until_end([] { paint_gif_file("Spell9"); }), ExitStatus::Error);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "vornlisk: Not a GIF87a file. (" + (drive / "Spell9.gif").string() + ")\n");
+              "vornlisk: A:\\Spell9.gif (" + (drive / "Spell9.gif").string() + "): Not a GIF87a file.\n");
     EXPECT_EQ(std::filesystem::file_size(drive.path() / "Spell9.gif"), 0u);
 }
 

@@ -124,7 +124,7 @@ TEST_F(PaintingTest, a_refused_file_ends_the_loading_with_its_message) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(load_and_duel(test_machine), ExitStatus::Error);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "vornlisk: Not a GIF87a file. (" + (drive / "Spell3.gif").string() + ")\n");
+              "vornlisk: A:\\Spell3.gif (" + (drive / "Spell3.gif").string() + "): Not a GIF87a file.\n");
     EXPECT_EQ(sprite_index, 2);
 }
 

@@ -8,6 +8,7 @@
 set -euo pipefail
 
 binary="$(realpath "$1")"
+source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$(dirname "${BASH_SOURCE[0]}")/window_test_lib.sh"
 
 cd "$work"
@@ -182,6 +183,46 @@ read -r lit_width _ lit_x lit_y < <(lit_box crisp_duel.png)
 picture_area=""
 kill -s TERM "$game_pid"
 expect_exit 0
+
+echo "a broken sprite file: a message box once the game has ended, and the file named on standard error"
+mkdir -p broken_drive
+cp "$source_dir"/drive_a/*.gif broken_drive/
+printf 'GIF89a' >broken_drive/Spell1.gif
+rm -rf window
+start_window --mute --drive-a "$work/broken_drive"
+wid="$(window_id)"
+picture_area=""
+xdotool keydown F11
+wait_for_picture title.png 640x350 "the title screen before the broken file"
+xdotool keyup F11
+xdotool mousemove --window "$wid" 601 248 click 1
+box=""
+for _ in $(seq 100); do
+    box="$(error_box)"
+    [[ -n "$box" ]] && break
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended without a message box"
+    sleep 0.1
+done
+[[ -n "$box" ]] || fail "no message box appeared"
+[[ "$(xdotool getwindowname "$box")" == "Vornlisk error" ]] || fail "the message box has another title"
+grep -qxF "vornlisk: A:\Spell1.gif ($work/broken_drive/Spell1.gif): Not a GIF87a file." window/err.txt ||
+    fail "standard error does not name the file: $(cat window/err.txt)"
+kill -0 "$game_pid" 2>/dev/null || fail "the game did not wait for the message box"
+xdotool windowfocus --sync "$box" key Return
+expect_exit 1
+
+echo "the same under a script: standard error alone, no box to wait for"
+rm -rf window
+printf 'wait 30000\nmouse 300 90 1\nwait 100\nmouse 300 90 0\nwait 5000\n' >broken_script.txt
+start_window --mute --drive-a "$work/broken_drive" --script "$work/broken_script.txt"
+for _ in $(seq 600); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    [[ -n "$(error_box)" ]] &&
+        fail "a scripted run showed a message box"
+    sleep 0.1
+done
+expect_exit 1
+grep -qF "Not a GIF87a file." window/err.txt || fail "the scripted run did not say why: $(cat window/err.txt)"
 
 echo "on a 1366x768 screen the window fits: 640x480, in the middle"
 window_scale=()

@@ -2,7 +2,7 @@
 # Xvfb, the game's window started and found, pictures grabbed and compared.
 # Source it with binary set; it sets work, DISPLAY and an EXIT trap.
 
-for tool in Xvfb xdotool import convert compare identify; do
+for tool in Xvfb xdotool xwininfo import convert compare identify; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is missing (bash scripts/setup.sh installs it)"
         exit 77
@@ -68,6 +68,9 @@ grab_as_picture() {
         convert "$work/grab.png" -resize "$2!" "$1"
     fi
 }
+# The game's message box. SDL names it in UTF-8 only, which xdotool's search
+# does not read; xwininfo lists it.
+error_box() { xwininfo -root -tree | awk '/"Vornlisk error"/ { print $1; exit }'; }
 # The window's size and place on the screen: W H X Y.
 window_geometry() {
     xdotool getwindowgeometry --shell "$(window_id)" | awk -F= '

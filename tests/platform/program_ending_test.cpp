@@ -15,6 +15,7 @@ namespace vornlisk::testing {
 namespace {
 
 void fail_reading() { run_time_error("Device I/O error"); }
+void fail_calling() { run_time_error("Illegal function call"); }
 
 class ErrorReport : public ScreenTest {
 protected:
@@ -52,6 +53,18 @@ TEST_F(ErrorReport, shows_the_message_and_where_then_waits_for_a_new_key) {
     EXPECT_EQ(test.machine.display.cursor_row, 4);
     EXPECT_EQ(test.machine.clock.now_ns(), 3'000'000'000);
     EXPECT_EQ(test.machine.keyboard.size(), 1u) << "the key that ended the wait is still there";
+}
+
+TEST_F(ErrorReport, the_machine_keeps_every_console_line_for_the_host_to_show) {
+    test.host.at_ms(1000, [](Machine&) { fail_calling(); });
+    EXPECT_EQ(run(fail_reading), ExitStatus::Error);
+    // The same lines as on stderr, without the program's name.
+    EXPECT_EQ(test.machine.console_notes,
+              (std::vector<std::string>{"Device I/O error in fail_reading",
+                                        "Illegal function call in fail_calling"}));
+    EXPECT_EQ(
+        error_output,
+        "vornlisk: Device I/O error in fail_reading\nvornlisk: Illegal function call in fail_calling\n");
 }
 
 TEST_F(ErrorReport, ends_with_error_when_the_host_quits_during_the_wait) {

@@ -27,7 +27,7 @@ void PrintTo(const FileChange& change, std::ostream* out) { *out << change.name;
 
 const FileChange file_changes[] = {
     // The open creates it again, empty.
-    {"vanishes", [](const fs::path& file) { fs::remove(file); }, "vornlisk: Not a GIF87a file. ("},
+    {"vanishes", [](const fs::path& file) { fs::remove(file); }, "vornlisk: A:\\Kaldren2.gif ("},
     // The image data now runs out before its end code.
     {"shrinks", [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) - 20); },
      "vornlisk: Illegal function call in "},

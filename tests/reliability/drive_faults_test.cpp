@@ -131,7 +131,8 @@ TEST_F(DriveFaults, missing_file_in_a_writable_folder_is_created_empty_and_refus
     expected["Spell1.gif"] = "";
     const ProgramRun run = play(new_game_script);
     EXPECT_EQ(run.exit_status, 1) << describe(run);
-    EXPECT_EQ(run.err, "vornlisk: Not a GIF87a file. (" + (drive / "Spell1.gif").string() + ")\n");
+    EXPECT_EQ(run.err,
+              "vornlisk: A:\\Spell1.gif (" + (drive / "Spell1.gif").string() + "): Not a GIF87a file.\n");
     EXPECT_EQ(folder_listing(drive), expected) << "the empty file and nothing else is written";
 }
 

@@ -163,7 +163,8 @@ TEST_F(InstalledTree, empty_drive_folder_that_may_be_written_gets_an_empty_file_
     for (const auto& entry : fs::directory_iterator(drive)) fs::remove(entry.path());
     const ProgramRun run = play(binary);
     EXPECT_EQ(run.exit_status, 1) << describe(run);
-    EXPECT_EQ(run.err, "vornlisk: Not a GIF87a file. (" + (drive / "Spell1.gif").string() + ")\n");
+    EXPECT_EQ(run.err,
+              "vornlisk: A:\\Spell1.gif (" + (drive / "Spell1.gif").string() + "): Not a GIF87a file.\n");
     EXPECT_EQ(fs::file_size(drive / "Spell1.gif"), 0u);
 }
 

@@ -85,15 +85,18 @@ struct SoundFault {
     const char* name;
     const char* driver;           // SDL_AUDIODRIVER
     const char* disk_audio_file;  // SDL_DISKAUDIOFILE, for the driver that writes a file
+    const char* audio_device;     // AUDIODEV, the device SDL asks the driver for
     const char* warning;          // how our one line starts
 };
 
 void PrintTo(const SoundFault& fault, std::ostream* out) { *out << fault.name; }
 
 const SoundFault sound_faults[] = {
-    {"no_sound_device", "no-such-driver", nullptr, "vornlisk: no sound ("},
+    {"no_sound_driver", "no-such-driver", nullptr, nullptr, "vornlisk: no sound ("},
+    // The ALSA library has its own say about a device it lacks; only ours shows.
+    {"alsa_without_the_device", "alsa", nullptr, "vornlisk-no-such-device", "vornlisk: no sound ("},
     // The disk driver plays into a file; /dev/full refuses the first write.
-    {"device_that_fails_while_playing", "disk", "/dev/full", "vornlisk: the sound device failed"},
+    {"device_that_fails_while_playing", "disk", "/dev/full", nullptr, "vornlisk: the sound device failed"},
 };
 
 class WindowSoundFaults : public ::testing::TestWithParam<SoundFault> {};
@@ -106,6 +109,8 @@ TEST_P(WindowSoundFaults, window_plays_on_silently_after_one_warning) {
     const ScopedEnvironment driver("SDL_AUDIODRIVER", fault.driver),
         file("SDL_DISKAUDIOFILE",
              fault.disk_audio_file ? std::optional<std::string>(fault.disk_audio_file) : std::nullopt),
+        device("AUDIODEV",
+               fault.audio_device ? std::optional<std::string>(fault.audio_device) : std::nullopt),
         video("SDL_VIDEODRIVER", std::nullopt),
         // Sanitizer builds: the X11 and GL libraries keep memory until exit.
         sanitizer("ASAN_OPTIONS", "detect_leaks=0");
@@ -120,6 +125,10 @@ TEST_P(WindowSoundFaults, window_plays_on_silently_after_one_warning) {
     if (run.err.find(no_window_build) != std::string::npos) GTEST_SKIP() << "this build has no window";
     EXPECT_EQ(run.exit_status, 0) << describe(run);
     EXPECT_EQ(lines_of_ours(run.err), 1) << run.err;
+    // SDL's disk driver, a tool for tests, announces itself; no player meets it.
+    if (fault.disk_audio_file == nullptr) {
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "nothing but our line: " << run.err;
+    }
     EXPECT_NE(run.err.find(fault.warning), std::string::npos) << run.err;
     ASSERT_EQ(run_script(headless, script).exit_status, 0);
     EXPECT_EQ(read_indexed_png(window / "picture.png").pixels,

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "host/sdl/alsa_messages.h"
 #include "host/sdl/audio_queue_plan.h"
 #include "host/sdl/sample_volume.h"
 #include "platform/audio_mixer.h"
@@ -18,6 +19,7 @@ AudioOutput::~AudioOutput() {
 }
 
 bool AudioOutput::open() {
+    silence_alsa_messages();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "vornlisk: no sound (%s); playing on without it\n", SDL_GetError());
         return false;

@@ -131,6 +131,7 @@ void SdlHost::hold_while_paused(Machine& machine) {
 }
 
 void SdlHost::program_ended(Machine& machine) {
+    ending_notes_ = machine.console_notes;
     if (lockstep_ != nullptr) lockstep_->program_ended(machine, quit_recorded_);
     if (recorder_ != nullptr && !quit_recorded_ && lockstep_ == nullptr)
         recorder_->record_quit(machine.clock.now_ns());

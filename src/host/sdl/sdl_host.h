@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "host/common/argb_frame.h"
@@ -46,6 +47,10 @@ public:
 
     void pace(Machine& machine) override;
     void program_ended(Machine& machine) override;
+
+    // What the game wrote to the console before it ended (a GIF reader
+    // message, a run-time error), to show once the game is over.
+    const std::vector<std::string>& ending_notes() const { return ending_notes_; }
 
 private:
     void pump_events(Machine& machine);
@@ -105,6 +110,7 @@ private:
     std::int64_t last_pump_wall_ns_ = 0;
     std::int64_t last_present_wall_ns_ = 0;
     bool quit_recorded_ = false;
+    std::vector<std::string> ending_notes_;
 
     int mouse_buttons_ = 0;  // as the window last reported them
     Gamepads pads_{settings_.first_pad};

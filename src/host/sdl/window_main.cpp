@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/common/game_run.h"
 #include "host/common/recording_file.h"
@@ -79,6 +80,15 @@ Options options_over(const Settings& settings, int argc, const char* const* argv
     start.integer_scaling = settings.integer_scaling;
     start.mute = settings.mute;
     return parse_options(argc, argv, start).options;
+}
+
+// The messages the game ended with, in a desktop message box over the window;
+// it waits until the player closes it.
+void show_error_box(const WindowView& view, const std::vector<std::string>& notes) {
+    if (notes.empty()) return;
+    std::string text;
+    for (const std::string& note : notes) text += (text.empty() ? "" : "\n") + note;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vornlisk error", text.c_str(), view.window());
 }
 
 }  // namespace
@@ -156,6 +166,8 @@ int run_window(int argc, const char* const* argv, const Options& command_line) {
     machine.audio = audio.is_open();
     const int status = run_game(host, machine);
     recording.finish();
+    // A scripted run never waits for a person; without a box, stderr has it.
+    if (status == static_cast<int>(ExitStatus::Error) && !script) show_error_box(view, host.ending_notes());
     return status;
 }
 

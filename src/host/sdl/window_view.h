@@ -34,6 +34,7 @@ public:
     // The multiple of 640x480 the window opened at (0 when smaller).
     int opened_scale() const { return opened_scale_; }
 
+    SDL_Window* window() const { return window_; }
     void present(const ArgbFrame& frame);
     void toggle_fullscreen();
     // The renderer lost its textures (a device reset): build them anew.
