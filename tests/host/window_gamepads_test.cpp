@@ -20,6 +20,7 @@
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/window_view.h"
 #include "platform/machine.h"
+#include "reliability/sanitizer_build.h"
 #include "support/run_program.h"
 
 extern char** environ;
@@ -222,6 +223,9 @@ private:
 };
 
 TEST(WindowGamepads, two_pads_play_the_menu_a_duel_to_its_end_and_the_farewell) {
+    // The X11 and GL libraries keep memory until exit, which a sanitizer
+    // build would report as ours: windows are tested in the plain build.
+    if (testing::built_with_address_sanitizer()) GTEST_SKIP() << "a window test, for the plain build";
     const OwnDisplay display;
     if (display.name().empty()) GTEST_SKIP() << "no Xvfb";
     setenv("DISPLAY", display.name().c_str(), 1);
