@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
 # Plays the real binary in its window under Xvfb, as a player would: keys and
 # mouse through xdotool, the window grabbed with ImageMagick's import. Checks
-# that the window shows the game's picture (letterboxed, at 4:3), that the
-# recorded session replays headless to identical screenshots, and that a
-# signal ends the program with status 0.
+# that the window shows the game's picture (letterboxed, at 4:3, crisply
+# scaled at 4:3), that Pause holds it and F11 hurries it to the same menu,
+# that the recorded session replays headless to identical screenshots, that
+# signals end the program with status 0 and the recording complete, that a
+# broken sprite file shows a message box, that the window fits the screen,
+# and, under openbox, full screen.
 #   window_test.sh VORNLISK_BINARY
 set -euo pipefail
 
 binary="$(realpath "$1")"
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+for tool in openbox xprop; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is missing (bash scripts/setup.sh installs it)"
+        exit 77
+    fi
+done
 source "$(dirname "${BASH_SOURCE[0]}")/window_test_lib.sh"
 
 cd "$work"
@@ -246,5 +255,58 @@ kill -s TERM "$game_pid"
 expect_exit 0
 [[ "$(cat window/err.txt)" == "vornlisk: --scale 3 does not fit the screen; the window opens at --scale 2" ]] ||
     fail "the reduced scale said: $(cat window/err.txt)"
+
+echo "full screen under a window manager: Alt+Enter and --fullscreen fill the screen, letterboxed"
+start_display 1920x1080
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    kill -0 "$wm_pid" 2>/dev/null || fail "openbox did not start: $(cat "$work/openbox.log")"
+    sleep 0.1
+done
+# 4:3 in 1920x1080: 1440x1080 with bars of 240 left and right.
+check_full_screen() {
+    local width height
+    for _ in $(seq 50); do
+        read -r width height _ _ < <(window_geometry)
+        [[ "$width $height" == "1920 1080" ]] && break
+        sleep 0.1
+    done
+    [[ "$width $height" == "1920 1080" ]] || fail "$1: the window is ${width}x$height, not the screen"
+    picture_area=1440x1080+240+0
+    wait_for_picture title.png 640x350 "the title screen in full screen ($1)"
+    grab full.png
+    read -r left_max _ < <(region full.png 230 1080 0 0)
+    read -r right_max _ < <(region full.png 230 1080 1690 0)
+    below "$left_max" 0.05 && below "$right_max" 0.05 || fail "$1: the bars beside the picture are not black"
+    picture_area=""
+}
+rm -rf window
+start_window --mute --scale 1
+xdotool keydown F11
+wait_for_picture title.png 640x350 "the title screen in the managed window"
+xdotool keyup F11
+read -r width height _ _ < <(window_geometry)
+[[ "$width $height" == "640 480" ]] || fail "the managed window is ${width}x$height"
+xdotool key alt+Return
+check_full_screen Alt+Enter
+xdotool key alt+Return
+for _ in $(seq 50); do
+    read -r width height _ _ < <(window_geometry)
+    [[ "$width $height" == "640 480" ]] && break
+    sleep 0.1
+done
+[[ "$width $height" == "640 480" ]] || fail "Alt+Enter again left a ${width}x$height window, not 640x480"
+kill -s TERM "$game_pid"
+expect_exit 0
+rm -rf window
+start_window --mute --fullscreen
+xdotool keydown F11
+check_full_screen --fullscreen
+xdotool keyup F11
+kill -s TERM "$game_pid"
+expect_exit 0
+kill "$wm_pid"
 
 echo "window test passed"
