@@ -36,6 +36,8 @@ awk '/^duel_passes_with_spells_in_flight / {
 echo
 bash "$repo/bench/window_cpu.sh" "$build/vornlisk"
 echo
+bash "$repo/bench/window_fast_forward.sh" "$build/vornlisk"
+echo
 if [[ -x "$build/bench/key_to_picture" ]]; then
     bash "$repo/bench/key_to_picture.sh" "$build/vornlisk" "$build/bench/key_to_picture"
 else
