@@ -16,7 +16,7 @@ if [[ -z "${VORNLISK_KEY_DISPLAY:-}" ]]; then
         echo "key to picture: skipped, xvfb-run is missing (bash scripts/setup.sh installs it)"
         exit 0
     fi
-    VORNLISK_KEY_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" \
+    VORNLISK_KEY_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp -noreset" \
         bash "${BASH_SOURCE[0]}" "$binary" "$probe" "$presses"
 fi
 

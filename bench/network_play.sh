@@ -174,7 +174,7 @@ echo "5% of packets lost each way, a whole game headless (77 virtual s): exit st
     "$same of 4 shots the same on both sides, $(printf '%.1f' "$(echo "$end_s - $start_s" | bc)") s"
 
 # Windows: one display for both, reached through its socket in /tmp.
-Xvfb -displayfd 5 -screen 0 1600x1200x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 5 -screen 0 1600x1200x24 -nolisten tcp -noreset 5>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
 export DISPLAY=":$(head -1 "$work/display")" SDL_AUDIODRIVER=dummy

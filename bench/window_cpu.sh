@@ -12,7 +12,7 @@ if [[ -z "${VORNLISK_WINDOW_CPU_DISPLAY:-}" ]]; then
         echo "window: skipped, xvfb-run is missing (bash scripts/setup.sh installs it)"
         exit 0
     fi
-    VORNLISK_WINDOW_CPU_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" \
+    VORNLISK_WINDOW_CPU_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp -noreset" \
         bash "${BASH_SOURCE[0]}" "$binary"
 fi
 

@@ -15,7 +15,7 @@ if [[ -z "${VORNLISK_FAST_FORWARD_DISPLAY:-}" ]]; then
             exit 0
         fi
     done
-    VORNLISK_FAST_FORWARD_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" \
+    VORNLISK_FAST_FORWARD_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp -noreset" \
         bash "${BASH_SOURCE[0]}" "$binary"
 fi
 
