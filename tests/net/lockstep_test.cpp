@@ -188,6 +188,28 @@ TEST(Lockstep, states_that_part_end_both_sides_naming_the_second) {
     }
 }
 
+TEST(Lockstep, a_shorter_delay_never_stamps_input_inside_what_was_promised) {
+    testing::TestMachine test;
+    Machine& machine = test.machine;
+    FakeLink link;  // its round trip is 0 ms: the delay falls from 50 to 10
+    Lockstep lockstep(link, {NetSide::Host, 50, true}, nullptr);
+    link.arrive(Inputs{5000, {}});
+    step_through(lockstep, machine, 0, 1000);
+    EXPECT_EQ(lockstep.input_delay_ms(), 10);
+    const auto delay = std::find_if(link.sent.begin(), link.sent.end(),
+                                    [](const Message& m) { return std::holds_alternative<Delay>(m); });
+    ASSERT_NE(delay, link.sent.end());
+    EXPECT_EQ(std::get<Delay>(*delay).input_delay_ms, 10);
+    machine.clock.advance(1'000'000);
+    const NetInput local[] = {key_at(0, 'k')};
+    lockstep.step(machine, local);
+    const Inputs& last = std::get<Inputs>(link.sent.back());
+    ASSERT_EQ(last.inputs.size(), 1u);
+    // 1000 ms plus the old delay was promised already.
+    EXPECT_EQ(last.inputs[0].at_ms, 1051u);
+    EXPECT_FALSE(lockstep.failed());
+}
+
 TEST(Lockstep, the_input_delay_covers_half_the_round_trip_and_its_spread) {
     struct Case {
         int round_trip_ms, variance_ms, delay_ms;

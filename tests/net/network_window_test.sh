@@ -4,9 +4,10 @@
 # click starts the duel on both screens; the host presses BRYX's 6 and the
 # joiner KALDREN's Up, and each moves the player's own mage: KALDREN right,
 # BRYX up, on both screens (F12 shots against a headless run). A pause on
-# the joiner holds the host's game too. Closing the host's window ends the
-# joiner with "the other player left" and status 1; the host's recording
-# replays headless to the same shots.
+# the joiner holds the host's game too, for longer than the 5 s of silence
+# that would end the session. Closing the host's window ends the joiner with
+# "the other player left" and status 1; the host's recording replays
+# headless to the same shots.
 #   network_window_test.sh VORNLISK_BINARY
 set -euo pipefail
 
@@ -123,8 +124,10 @@ for _ in $(seq 100); do
 done
 cmp -s before_pause.png host_paused.png && fail "the host's window never showed the joiner's pause"
 keys "$host_window" 6 6 Left
-sleep 1
+# Longer than the 5 s of silence that would end the session: a pause is none.
+sleep 6
 cmp -s "$(shot host "$host_window")" moved.png || fail "a key reached the host's game while the joiner paused"
+[[ ! -s host/err && ! -s joiner/err ]] || fail "a long pause ended the session"
 keys "$joiner_window" Pause
 wait_for host "$host_window" moved.png "the duel after the pause"
 echo "a pause on the joiner held the host's game"
