@@ -23,7 +23,6 @@ public:
     bool pointer_shown() const { return visibility_ == 0; }
     int pointer_x() const { return x_; }
     int pointer_y() const { return y_; }
-    int visibility() const { return visibility_; }
 
     // Runs the block from the given entry offset until its far return.
     void run_block(std::uint16_t entry_offset);
