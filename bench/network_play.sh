@@ -23,7 +23,7 @@ for tool in ip vde_switch wirefilter nft Xvfb; do
 done
 ((EUID == 0)) || { echo "network_play: making network namespaces needs root" >&2; exit 1; }
 
-tag="vornlisk-18-$$"
+tag="vornlisk-net-$$"
 host_ns="$tag-host" joiner_ns="$tag-joiner" link_ns="$tag-link"
 host_address=10.18.0.1 joiner_address=10.18.0.2
 work="$(mktemp -d)"
