@@ -20,7 +20,7 @@ test_packages=(
     libxtst-dev # XTest keys of the key-to-picture benchmark
     x11-xkb-utils xkb-data # setxkbmap: the window tests play on a French layout too
     util-linux valgrind # setpriv and memcheck for the reliability tests
-    iproute2 nftables vde-switch vde-wirefilter # namespaces, loss and delay of bench/network_play.sh
+    iproute2 nftables vde-switch vde-wirefilter bc # namespaces, loss, delay and sums of bench/network_play.sh
     clang-format # the formatting check of .ci/run
     dpkg-dev file lintian desktop-file-utils appstream man-db # building and checking the Debian package and its manual page
 )
