@@ -84,18 +84,19 @@ std::optional<Include> include_on(std::string_view line) {
 const std::vector<Layer>& layers() {
     static const std::vector<Layer> order{
         {"platform", {}},
+        {"room", {}},
         {"data", {"platform"}},
         {"assets", {"data", "platform"}},
         {"presentation", {"data", "platform"}},
         {"duel", {"data", "platform"}},
         {"flow", {"duel", "assets", "presentation", "data", "platform"}},
         {"host/common", {"flow", "duel", "assets", "presentation", "data", "platform"}},
-        {"host/net", {"host/common", "flow", "duel", "assets", "presentation", "data", "platform"}},
+        {"host/net", {"room", "host/common", "flow", "duel", "assets", "presentation", "data", "platform"}},
         {"host/headless",
-         {"host/net", "host/common", "flow", "duel", "assets", "presentation", "data", "platform"}},
+         {"room", "host/net", "host/common", "flow", "duel", "assets", "presentation", "data", "platform"}},
         {"host/sdl",
-         {"host/net", "host/common", "flow", "duel", "assets", "presentation", "data", "platform"}},
-        {"host/web", {"host/common", "flow", "duel", "assets", "presentation", "data", "platform"}},
+         {"room", "host/net", "host/common", "flow", "duel", "assets", "presentation", "data", "platform"}},
+        {"host/web", {"room", "host/common", "flow", "duel", "assets", "presentation", "data", "platform"}},
         {"", {"host/sdl", "host/headless", "host/common", "platform"}},
     };
     return order;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/keyboard_buffer.h"
+#include "room/room_rules.h"
 
 namespace vornlisk {
 
@@ -15,7 +16,8 @@ namespace vornlisk {
 // is one packet: a kind byte, then little-endian fields. Only input travels;
 // each side runs the whole game itself.
 constexpr std::uint16_t net_protocol_version = 1;
-constexpr std::size_t max_packet_bytes = 2048;
+// The room server holds every message to the same limit.
+constexpr std::size_t max_packet_bytes = room::max_message_bytes;
 constexpr std::size_t max_identity_text = 64;  // program version, commit
 constexpr std::size_t max_inputs_per_packet = 64;
 constexpr std::uint16_t max_input_delay_ms = 1000;
