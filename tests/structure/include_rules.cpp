@@ -91,12 +91,12 @@ const std::vector<Layer>& layers() {
         {"duel", {"data", "platform"}},
         {"flow", {"duel", "assets", "presentation", "data", "platform"}},
         {"host/common", {"flow", "duel", "assets", "presentation", "data", "platform"}},
-        {"host/net", {"room", "host/common", "flow", "duel", "assets", "presentation", "data", "platform"}},
+        {"host/net", {"host/common", "flow", "duel", "assets", "presentation", "data", "platform", "room"}},
         {"host/headless",
-         {"room", "host/net", "host/common", "flow", "duel", "assets", "presentation", "data", "platform"}},
+         {"host/net", "host/common", "flow", "duel", "assets", "presentation", "data", "platform", "room"}},
         {"host/sdl",
-         {"room", "host/net", "host/common", "flow", "duel", "assets", "presentation", "data", "platform"}},
-        {"host/web", {"room", "host/common", "flow", "duel", "assets", "presentation", "data", "platform"}},
+         {"host/net", "host/common", "flow", "duel", "assets", "presentation", "data", "platform", "room"}},
+        {"host/web", {"host/common", "flow", "duel", "assets", "presentation", "data", "platform", "room"}},
         {"", {"host/sdl", "host/headless", "host/common", "platform"}},
     };
     return order;

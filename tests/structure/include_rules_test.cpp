@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
             "web_host_includes_the_window_host", "host/web/web_host.cpp",
             "#include \"host/sdl/argb_frame.h\"",
             "host/web may not include \"host/sdl/argb_frame.h\" (it may include host/common, flow, duel, "
-            "assets, presentation, data, platform)"},
+            "assets, presentation, data, platform, room)"},
         IncludeCase{"game_includes_a_host", "duel/spells.cpp", "#include \"host/sdl/sdl_host.h\"",
                     "duel may not include \"host/sdl/sdl_host.h\" (it may include data, platform)"},
         IncludeCase{"duel_includes_flow_above_it", "duel/duel_loop.cpp", "  #  include \"flow/game_over.h\"",
@@ -106,12 +106,15 @@ INSTANTIATE_TEST_SUITE_P(
         IncludeCase{"window_host_includes_the_headless_host", "host/sdl/window_main.cpp",
                     "#include \"host/headless/headless_host.h\"",
                     "host/sdl may not include \"host/headless/headless_host.h\" (it may include host/net, "
-                    "host/common, flow, duel, assets, presentation, data, platform)"},
+                    "host/common, flow, duel, assets, presentation, data, platform, room)"},
         IncludeCase{
             "network_play_includes_the_window_host", "host/net/lockstep.cpp",
             "#include \"host/sdl/sdl_host.h\"",
             "host/net may not include \"host/sdl/sdl_host.h\" (it may include host/common, flow, duel, "
-            "assets, presentation, data, platform)"},
+            "assets, presentation, data, platform, room)"},
+        IncludeCase{"room_rules_include_network_play", "room/room_rules.cpp",
+                    "#include \"host/net/net_messages.h\"",
+                    "room may not include \"host/net/net_messages.h\" (it may include nothing else)"},
         IncludeCase{"a_host_includes_network_play", "host/headless/headless_host.h",
                     "#include \"host/net/lockstep.h\"", ""},
         IncludeCase{"a_folder_outside_src", "flow/menu.cpp", "#include \"support/test_machine.h\"",
