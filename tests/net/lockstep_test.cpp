@@ -167,6 +167,79 @@ TEST(Lockstep, what_the_other_side_must_not_send_ends_the_session) {
     }
 }
 
+TEST(Lockstep, in_the_duel_the_other_sides_keys_act_only_for_its_own_mage) {
+    const KeyPress digit_8 = char_key('8'), up = testing::extended_key(scan::up);
+    struct Case {
+        const char* name;
+        std::uint64_t at_ms;  // the duel's screen stands from 0 on
+        KeyPress sent;
+        bool breaks_the_rule;
+        KeyPress takes_effect;
+    };
+    const Case cases[] = {
+        // Sent before the screen stood for as long as any delay: the host
+        // may have sent it in the menu, and it acts for KALDREN.
+        {"BRYX's key from the host early on", 500, digit_8, false, up},
+        {"BRYX's key from the host in the duel", 1500, digit_8, true, {}},
+        {"KALDREN's key from the host in the duel", 1500, up, false, up},
+        {"a key of no mage's from the host early on", 500, char_key('q'), false, {}},
+    };
+    for (const Case& c : cases) {
+        testing::TestMachine test;
+        Machine& machine = test.machine;
+        machine.display.mode = ScreenMode::Graphics320x200;
+        FakeLink link;
+        std::ostringstream recording;
+        ScriptRecorder recorder(recording);
+        Lockstep lockstep(link, {NetSide::Joiner, 2, false}, &recorder);
+        NetInput input;
+        input.at_ms = c.at_ms;
+        input.key = c.sent;
+        link.arrive(Inputs{3000, {input}});
+        ::testing::internal::CaptureStderr();
+        step_through(lockstep, machine, 0, static_cast<std::int64_t>(c.at_ms));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(lockstep.failed(), c.breaks_the_rule) << c.name;
+        const std::optional<KeyPress> typed_key = machine.keyboard.take();
+        if (c.breaks_the_rule) {
+            EXPECT_EQ(
+                said,
+                "vornlisk: the other player broke a rule: in the duel a player's keys act only for their "
+                "own mage\n")
+                << c.name;
+            EXPECT_FALSE(typed_key) << c.name;
+        } else if (c.takes_effect.character == 0 && c.takes_effect.scan_code == 0) {
+            EXPECT_FALSE(typed_key) << c.name;
+            EXPECT_EQ(recording.str(), "") << c.name;
+        } else {
+            ASSERT_TRUE(typed_key) << c.name;
+            EXPECT_EQ(typed_key->character, c.takes_effect.character) << c.name;
+            EXPECT_EQ(typed_key->scan_code, c.takes_effect.scan_code) << c.name;
+        }
+    }
+}
+
+TEST(Lockstep, the_joiner_sends_no_key_that_ends_the_game_and_takes_none_from_the_host_alone) {
+    testing::TestMachine test;
+    FakeLink link;
+    Lockstep lockstep(link, {NetSide::Joiner, 2, false}, nullptr);
+    link.arrive(Inputs{100, {}});
+    const NetInput local[] = {net_key(char_key(27)), net_key(char_key('y'))};
+    lockstep.step(test.machine, local);
+    const Inputs& sent = std::get<Inputs>(link.sent.front());
+    ASSERT_EQ(sent.inputs.size(), 1u);
+    EXPECT_EQ(sent.inputs[0].key.character, 'y');
+
+    FakeLink host_link;
+    Lockstep host(host_link, {NetSide::Host, 2, false}, nullptr);
+    host_link.arrive(Inputs{100, {key_at(5, 27)}});
+    ::testing::internal::CaptureStderr();
+    host.step(test.machine, {});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "vornlisk: the other player broke a rule: only the host's keys end the game\n");
+    EXPECT_TRUE(host.failed());
+}
+
 TEST(Lockstep, states_that_part_end_both_sides_naming_the_second) {
     for (const bool same : {true, false}) {
         testing::TestMachine test;

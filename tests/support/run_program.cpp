@@ -54,6 +54,11 @@ ProgramRun run_program(const std::vector<std::string>& args, const std::filesyst
 
 ProgramRun run_command(const std::vector<std::string>& command, const std::filesystem::path& working_dir,
                        std::chrono::milliseconds timeout) {
+    return RunningProgram(command, working_dir).finish(timeout);
+}
+
+RunningProgram::RunningProgram(const std::vector<std::string>& command,
+                               const std::filesystem::path& working_dir) {
     // Everything the child needs is made before fork: after it, only calls
     // that are safe in a child of a possibly threaded process.
     std::vector<char*> argv;
@@ -63,9 +68,9 @@ ProgramRun run_command(const std::vector<std::string>& command, const std::files
 
     int out_pipe[2], err_pipe[2];
     if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) fail("pipe");
-    const pid_t child = fork();
-    if (child < 0) fail("fork");
-    if (child == 0) {
+    child_ = fork();
+    if (child_ < 0) fail("fork");
+    if (child_ == 0) {
         const int null_input = open("/dev/null", O_RDONLY);
         if (null_input < 0 || dup2(null_input, 0) < 0 || dup2(out_pipe[1], 1) < 0 ||
             dup2(err_pipe[1], 2) < 0 || (!folder.empty() && chdir(folder.c_str()) != 0))
@@ -75,40 +80,65 @@ ProgramRun run_command(const std::vector<std::string>& command, const std::files
     }
     close(out_pipe[1]);
     close(err_pipe[1]);
+    pipes_[0] = out_pipe[0];
+    pipes_[1] = err_pipe[0];
+}
 
-    ProgramRun run;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-    std::string* sinks[2] = {&run.out, &run.err};
-    int open_pipes = 2;
-    while (open_pipes > 0) {
+RunningProgram::~RunningProgram() {
+    if (child_ > 0) {
+        kill(child_, SIGKILL);
+        finish(std::chrono::milliseconds(0));
+    }
+}
+
+bool RunningProgram::read_until(const std::function<bool()>& done,
+                                std::chrono::steady_clock::time_point deadline) {
+    pollfd fds[2] = {{pipes_[0], POLLIN, 0}, {pipes_[1], POLLIN, 0}};
+    std::string* sinks[2] = {&run_.out, &run_.err};
+    while (!done()) {
+        if (pipes_[0] < 0 && pipes_[1] < 0) return false;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            run.timed_out = true;
-            kill(child, SIGKILL);
-            break;
-        }
+        if (left.count() <= 0) return false;
+        fds[0].fd = pipes_[0];
+        fds[1].fd = pipes_[1];
         if (poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) fail("poll");
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
             if (!drain(fds[i].fd, *sinks[i])) {
-                close(fds[i].fd);
-                fds[i].fd = -1;
-                --open_pipes;
+                close(pipes_[i]);
+                pipes_[i] = -1;
             }
         }
     }
-    for (const pollfd& fd : fds)
-        if (fd.fd >= 0) close(fd.fd);
+    return true;
+}
+
+bool RunningProgram::wait_for_output(std::string_view text, std::chrono::milliseconds timeout) {
+    return read_until([&] { return run_.out.find(text) != std::string::npos; },
+                      std::chrono::steady_clock::now() + timeout);
+}
+
+ProgramRun RunningProgram::finish(std::chrono::milliseconds timeout) {
+    if (child_ <= 0) return run_;
+    if (!read_until([&] { return pipes_[0] < 0 && pipes_[1] < 0; },
+                    std::chrono::steady_clock::now() + timeout)) {
+        run_.timed_out = true;
+        kill(child_, SIGKILL);
+    }
+    for (int& fd : pipes_) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
     int status = 0;
     rusage usage{};
-    while (wait4(child, &status, 0, &usage) < 0)
+    while (wait4(child_, &status, 0, &usage) < 0)
         if (errno != EINTR) fail("wait4");
-    run.peak_memory_kb = usage.ru_maxrss;
-    if (WIFEXITED(status) && !run.timed_out) run.exit_status = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
-    return run;
+    child_ = -1;
+    run_.peak_memory_kb = usage.ru_maxrss;
+    if (WIFEXITED(status) && !run_.timed_out) run_.exit_status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) run_.signal = WTERMSIG(status);
+    return run_;
 }
 
 ProgramRun run_script(const TempFolder& folder, std::string_view script,

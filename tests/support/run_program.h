@@ -1,7 +1,10 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +47,31 @@ ProgramRun run_program(const std::vector<std::string>& args, const std::filesyst
 // binary can be run through a tool (setpriv, valgrind, xvfb-run).
 ProgramRun run_command(const std::vector<std::string>& command, const std::filesystem::path& working_dir,
                        std::chrono::milliseconds timeout = program_timeout);
+
+// The binary (or any command, as run_command takes it) running in the
+// background, its output collected as it comes; killed if still running
+// when the object goes.
+class RunningProgram {
+public:
+    RunningProgram(const std::vector<std::string>& command, const std::filesystem::path& working_dir);
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    // Reads its output until standard output holds text; false if it did
+    // not within the timeout, or ended first.
+    bool wait_for_output(std::string_view text, std::chrono::milliseconds timeout);
+    const std::string& out() const { return run_.out; }
+    // Reads the rest of its output and waits for it to end, killing it after
+    // the timeout.
+    ProgramRun finish(std::chrono::milliseconds timeout = program_timeout);
+
+private:
+    bool read_until(const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline);
+    pid_t child_ = -1;
+    int pipes_[2] = {-1, -1};  // its standard output and error
+    ProgramRun run_;
+};
 
 // A headless run: the script goes to script.txt in the folder, which is also
 // the working directory, so `shot a.png` lands in it. extra_args follow

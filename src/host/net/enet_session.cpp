@@ -17,6 +17,9 @@ namespace {
 
 constexpr int handshake_wait_ms = 5000;
 constexpr int close_wait_ms = 1000;
+// The longest message ENet takes in, and so what one peer's half-received
+// messages may hold (ENet keeps at most twice this waiting).
+constexpr std::size_t enet_packet_limit = 32 * max_packet_bytes;
 constexpr int usage = 2;
 constexpr int failure = 1;
 
@@ -43,9 +46,12 @@ class EnetLink : public NetLink {
 public:
     EnetLink(std::shared_ptr<EnetLibrary> library, ENetHost* host)
         : library_(std::move(library)), host_(host) {
-        // Nothing bigger than our largest message is taken in.
-        host_->maximumPacketSize = max_packet_bytes;
-        host_->maximumWaitingData = 64 * max_packet_bytes;
+        // ENet takes in messages far longer than ours, so that one longer
+        // than the game sends reaches the decoder, which ends the session
+        // naming it; ENet itself would drop it without a word, and the
+        // session would end only when silence did.
+        host_->maximumPacketSize = enet_packet_limit;
+        host_->maximumWaitingData = 2 * enet_packet_limit;
     }
     ~EnetLink() override {
         if (peer_ != nullptr) enet_peer_reset(peer_);

@@ -50,11 +50,19 @@ void Lockstep::step(Machine& machine, std::span<const NetInput> local) {
     if (failed_ || closed_ || leaving_) return;
     const auto now_ms = static_cast<std::uint64_t>(machine.clock.now_ns() / ns_per_ms);
     const bool in_duel = machine.display.mode == ScreenMode::Graphics320x200;
+    if (!in_duel)
+        in_duel_since_ms_.reset();
+    else if (!in_duel_since_ms_)
+        in_duel_since_ms_ = now_ms;
     const std::uint64_t due_ms = now_ms + static_cast<std::uint64_t>(delay_ms_);
     for (NetInput input : local) {
         // The joiner's mouse moves nothing: the host works the menu.
         if (input.kind == NetInput::Kind::Mouse && settings_.side == NetSide::Joiner) continue;
-        if (input.kind == NetInput::Kind::Key) input.key = own_mage_key(input.key, settings_.side, in_duel);
+        if (input.kind == NetInput::Kind::Key) {
+            const std::optional<KeyPress> sent = key_to_send(input.key, settings_.side, in_duel);
+            if (!sent) continue;
+            input.key = *sent;
+        }
         // Never at or before a time already promised, even when the delay
         // has just become shorter.
         input.at_ms = sent_any_ ? std::max(due_ms, sent_through_ms_ + 1) : due_ms;
@@ -80,7 +88,7 @@ void Lockstep::step(Machine& machine, std::span<const NetInput> local) {
     }
     wait_for_peer(machine, now_ms);
     if (failed_ || leaving_) return;
-    deliver_due(machine, now_ms);
+    deliver_due(machine, now_ms, in_duel);
     if (now_ms / ms_per_second > hashed_second_) {
         hashed_second_ = now_ms / ms_per_second;
         const std::uint64_t hash = game_state_hash(machine);
@@ -192,6 +200,14 @@ void Lockstep::take_in_inputs(Machine& machine, const Inputs& inputs) {
         fail(machine, std::string("the other player sent a bad message: ") + fault);
         return;
     }
+    // The rules for keys outside the duel hold wherever the key takes effect.
+    for (const NetInput& input : inputs.inputs) {
+        if (input.kind != NetInput::Kind::Key) continue;
+        if (const char* broken = broken_key_rule(input.key, peer_side(), false)) {
+            fail(machine, broken);
+            return;
+        }
+    }
     peer_queue_.insert(peer_queue_.end(), inputs.inputs.begin(), inputs.inputs.end());
     peer_through_ms_ = inputs.through_ms;
     peer_any_ = true;
@@ -227,7 +243,14 @@ void Lockstep::compare_hashes(Machine& machine) {
         fail(machine, "the other player sends no state hashes in time");
 }
 
-void Lockstep::deliver_due(Machine& machine, std::uint64_t now_ms) {
+bool Lockstep::surely_in_duel_when_sent(std::uint64_t at_ms) const {
+    // A key taking effect at at_ms was stamped at most the largest input
+    // delay (and the millisecond a late input of the same step adds) before.
+    constexpr std::uint64_t longest_stamp_ms = max_input_delay_ms + 2;
+    return in_duel_since_ms_ && *in_duel_since_ms_ + longest_stamp_ms <= at_ms;
+}
+
+void Lockstep::deliver_due(Machine& machine, std::uint64_t now_ms, bool in_duel) {
     // The host's input first at any one time: the two queues merged by time.
     auto due = [now_ms](const std::vector<NetInput>& queue, std::size_t index) {
         return index < queue.size() && queue[index].at_ms <= now_ms;
@@ -235,14 +258,25 @@ void Lockstep::deliver_due(Machine& machine, std::uint64_t now_ms) {
     std::vector<NetInput>& host_queue = settings_.side == NetSide::Host ? own_queue_ : peer_queue_;
     std::vector<NetInput>& joiner_queue = settings_.side == NetSide::Host ? peer_queue_ : own_queue_;
     std::size_t h = 0, j = 0;
-    while (due(host_queue, h) || due(joiner_queue, j)) {
+    while (!failed_ && (due(host_queue, h) || due(joiner_queue, j))) {
         const bool host_next =
             due(host_queue, h) && (!due(joiner_queue, j) || host_queue[h].at_ms <= joiner_queue[j].at_ms);
         const NetInput& input = host_next ? host_queue[h++] : joiner_queue[j++];
+        const NetSide owner = host_next ? NetSide::Host : NetSide::Joiner;
         const std::int64_t at_ns = static_cast<std::int64_t>(input.at_ms) * ns_per_ms;
         if (input.kind == NetInput::Kind::Key) {
-            machine.key_press(input.key);
-            if (recorder_ != nullptr) recorder_->record_key(at_ns, input.key);
+            if (owner == peer_side()) {
+                if (const char* broken =
+                        broken_key_rule(input.key, owner, surely_in_duel_when_sent(input.at_ms))) {
+                    fail(machine, broken);
+                    break;
+                }
+            }
+            // Sent before the duel began, a key acts in it as one sent in it.
+            const std::optional<KeyPress> key = in_duel ? own_mage_key(input.key, owner) : input.key;
+            if (!key) continue;
+            machine.key_press(*key);
+            if (recorder_ != nullptr) recorder_->record_key(at_ns, *key);
         } else {
             machine.mouse_event(input.x, input.y, input.buttons);
             if (recorder_ != nullptr) recorder_->record_mouse(at_ns, input.x, input.y, input.buttons);

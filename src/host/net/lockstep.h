@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -70,7 +71,9 @@ private:
     void compare_hashes(Machine& machine);
     void send_inputs(std::uint64_t through_ms);
     void wait_for_peer(Machine& machine, std::uint64_t now_ms);
-    void deliver_due(Machine& machine, std::uint64_t now_ms);
+    void deliver_due(Machine& machine, std::uint64_t now_ms, bool in_duel);
+    bool surely_in_duel_when_sent(std::uint64_t at_ms) const;
+    NetSide peer_side() const { return settings_.side == NetSide::Host ? NetSide::Joiner : NetSide::Host; }
     void adapt_delay();
     void fail(Machine& machine, const std::string& why);
 
@@ -88,6 +91,10 @@ private:
     std::uint64_t last_sent_step_ms_ = 0;
     std::uint64_t last_step_ms_ = 0;
     bool stepped_any_ = false;
+    // The first step of the duel's screen as it stands now: the rules for
+    // the other side's keys in the duel hold once it has stood for longer
+    // than any input delay.
+    std::optional<std::uint64_t> in_duel_since_ms_;
     std::uint64_t peer_through_ms_ = 0;
     bool peer_any_ = false;
     std::uint64_t hashed_second_ = 0;
