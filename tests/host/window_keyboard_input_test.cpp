@@ -6,6 +6,7 @@
 #include "host/sdl/hotkeys.h"
 #include "host/sdl/keyboard_input.h"
 #include "host/sdl/sample_volume.h"
+#include "host/sdl/settings.h"
 
 namespace vornlisk {
 namespace {
@@ -27,6 +28,8 @@ struct InputCase {
     // Each input as k<char>/x<scan code> with @<held key> when it repeats,
     // r<held key> for a release, H<hotkey> for a hotkey.
     std::string expected;
+    // Lines of the settings file's [duel_keys], over the defaults.
+    std::string duel_keys = "";
 };
 
 void PrintTo(const InputCase& c, std::ostream* out) { *out << c.name; }
@@ -49,7 +52,9 @@ class KeyboardInputCases : public ::testing::TestWithParam<InputCase> {};
 
 TEST_P(KeyboardInputCases, key_events_become_held_keys_of_the_game) {
     const InputCase& c = GetParam();
-    const KeyBindings bindings = KeyBindings::defaults();
+    const ReadSettings settings = parse_settings("[duel_keys]\n" + c.duel_keys, "test.toml");
+    ASSERT_TRUE(settings.warnings.empty()) << settings.warnings.front();
+    const KeyBindings& bindings = settings.settings.keys;
     const HotkeyMap hotkeys(bindings.hotkey_bindings());
     KeyboardInput keyboard(bindings, hotkeys);
     PendingInputs pending;
@@ -139,7 +144,52 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"hotkey_modifiers_must_match",
                   false,
                   {{'d', SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LCTRL | KMOD_LALT}},
-                  "k\r@" + std::to_string(SDL_SCANCODE_RETURN)}),
+                  "k\r@" + std::to_string(SDL_SCANCODE_RETURN)},
+        // A binding replaces the default: in the duel the key it frees no
+        // longer gives the duel's key, only a press that ends a wait.
+        InputCase{"a_freed_arrow_gives_no_duel_key",
+                  true,
+                  {{'d', SDL_SCANCODE_RIGHT, SDLK_RIGHT},
+                   {'d', SDL_SCANCODE_D, SDLK_d},
+                   {'t', SDL_SCANCODE_UNKNOWN, 0, 0, "d"}},
+                  "mod x77@" + std::to_string(SDL_SCANCODE_D),
+                  "kaldren_right = [\"D\"]\n"},
+        InputCase{"a_freed_letter_gives_no_duel_key",
+                  true,
+                  {{'d', SDL_SCANCODE_Z, SDLK_z},
+                   {'t', SDL_SCANCODE_UNKNOWN, 0, 0, "z"},
+                   {'d', SDL_SCANCODE_Z, SDLK_z, KMOD_LSHIFT},
+                   {'t', SDL_SCANCODE_UNKNOWN, 0, 0, "Z"},
+                   {'d', SDL_SCANCODE_SPACE, SDLK_SPACE},
+                   {'t', SDL_SCANCODE_UNKNOWN, 0, 0, " "}},
+                  "mod mod kz@" + std::to_string(SDL_SCANCODE_SPACE),
+                  "kaldren_cast = [\"Space\"]\n"},
+        InputCase{"a_freed_digit_gives_no_duel_key",
+                  true,
+                  {{'d', SDL_SCANCODE_8, SDLK_8}, {'t', SDL_SCANCODE_UNKNOWN, 0, 0, "8"}},
+                  "mod",
+                  "bryx_up = [\"I\"]\n"},
+        InputCase{"freed_keys_type_as_ever_outside_the_duel",
+                  false,
+                  {{'d', SDL_SCANCODE_RIGHT, SDLK_RIGHT},
+                   {'d', SDL_SCANCODE_Z, SDLK_z},
+                   {'t', SDL_SCANCODE_UNKNOWN, 0, 0, "z"}},
+                  "x77@" + std::to_string(SDL_SCANCODE_RIGHT) + " kz@" + std::to_string(SDL_SCANCODE_Z),
+                  "kaldren_right = [\"D\"]\nkaldren_cast = [\"Space\"]\n"},
+        // The keypad's arrows and digits act in the duel whatever is bound.
+        InputCase{"the_keypad_keeps_its_arrows_and_digits",
+                  true,
+                  {{'d', SDL_SCANCODE_KP_8, SDLK_KP_8},
+                   {'d', SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM},
+                   {'t', SDL_SCANCODE_UNKNOWN, 0, 0, "8"}},
+                  "x72@" + std::to_string(scan_kp8) + " k8@" + std::to_string(scan_kp8),
+                  "kaldren_up = [\"W\"]\nbryx_up = [\"I\"]\n"},
+        InputCase{"keys_of_no_duel_action_type_in_the_duel",
+                  true,
+                  {{'d', SDL_SCANCODE_ESCAPE, SDLK_ESCAPE},
+                   {'d', SDL_SCANCODE_Q, SDLK_q},
+                   {'t', SDL_SCANCODE_UNKNOWN, 0, 0, "q"}},
+                  "k\x1b@" + std::to_string(SDL_SCANCODE_ESCAPE) + " kq@" + std::to_string(SDL_SCANCODE_Q)}),
     [](const ::testing::TestParamInfo<InputCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST(WindowVolume, samples_scale_towards_zero) {

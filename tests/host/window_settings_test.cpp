@@ -184,21 +184,70 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Of two settings that want one key, the later line is refused, whatever
-// order the two come in the table of settings.
+// order the two come in the table of settings; the warning names both lines.
 TEST(WindowSettings, of_two_settings_on_one_key_the_later_line_is_refused) {
     const ReadSettings read =
         parse_settings("[duel_keys]\nbryx_cast = [\"X\"]\nkaldren_cast = [\"X\"]\n", "my.toml");
-    EXPECT_EQ(
-        warnings_of(read),
-        "my.toml line 3: duel_keys.kaldren_cast: \"X\" is already the key of duel_keys.bryx_cast; it keeps "
-        "its default\n");
+    EXPECT_EQ(warnings_of(read),
+              "my.toml line 3: duel_keys.kaldren_cast: \"X\" is already the key of duel_keys.bryx_cast (line "
+              "2); it keeps its default\n");
     EXPECT_EQ(read.settings.keys.duel[index_of_duel("bryx_cast")], std::vector{key(SDLK_x)});
     EXPECT_EQ(read.settings.keys.duel[index_of_duel("kaldren_cast")], std::vector{key(SDLK_z)});
-    // Swapping two keys in one file works when the first gives its key away.
+    const ReadSettings hotkey =
+        parse_settings("[hotkeys]\npause = [\"F5\"]\n\n[duel_keys]\nbryx_cast = [\"F5\"]\n", "my.toml");
+    EXPECT_EQ(warnings_of(hotkey),
+              "my.toml line 5: duel_keys.bryx_cast: \"F5\" is already the key of hotkeys.pause (line 2); it "
+              "keeps its default\n");
+}
+
+// Keys are judged on the bindings of the whole file: a key may move from
+// one action to another whichever of the two lines comes first.
+TEST(WindowSettings, keys_may_move_between_actions_in_any_order) {
+    for (const char* text : {"[duel_keys]\nkaldren_cast = [\"X\"]\nbryx_cast = [\"Z\"]\n",
+                             "[duel_keys]\nbryx_cast = [\"Z\"]\nkaldren_cast = [\"X\"]\n",
+                             "[hotkeys]\nscreenshot = [\"Up\"]\n[duel_keys]\nkaldren_up = [\"W\"]\n"}) {
+        const ReadSettings read = parse_settings(text, "my.toml");
+        EXPECT_EQ(warnings_of(read), "") << text;
+    }
     const ReadSettings swapped =
-        parse_settings("[duel_keys]\nkaldren_cast = [\"X\"]\nbryx_cast = [\"Z\"]\n", "my.toml");
-    EXPECT_EQ(warnings_of(swapped), "");
+        parse_settings("[duel_keys]\nbryx_cast = [\"Z\"]\nkaldren_cast = [\"X\"]\n", "my.toml");
     EXPECT_EQ(swapped.settings.keys.duel[index_of_duel("bryx_cast")], std::vector{key(SDLK_z)});
+    EXPECT_EQ(swapped.settings.keys.duel[index_of_duel("kaldren_cast")], std::vector{key(SDLK_x)});
+}
+
+// A refused line goes back to its default, which may clash with an earlier
+// line in turn: that one is refused too, so that no key ends up shared.
+TEST(WindowSettings, a_default_given_back_is_judged_again) {
+    const ReadSettings read =
+        parse_settings("[duel_keys]\nkaldren_left = [\"A\"]\nkaldren_next_spell = [\"A\"]\n", "my.toml");
+    EXPECT_EQ(warnings_of(read),
+              "my.toml line 3: duel_keys.kaldren_next_spell: \"A\" is already the key of "
+              "duel_keys.kaldren_left (line 2); it keeps its default\n"
+              "my.toml line 2: duel_keys.kaldren_left: \"A\" is already the key of "
+              "duel_keys.kaldren_next_spell; it keeps its default\n");
+    EXPECT_EQ(read.settings.keys.duel, KeyBindings::defaults().duel);
+}
+
+// The README's example of a settings file, read from the README itself.
+TEST(WindowSettings, the_readmes_example_loads_without_a_warning) {
+    std::ifstream in(std::string(VORNLISK_SOURCE_DIR) + "/README.md");
+    std::stringstream readme;
+    readme << in.rdbuf();
+    const std::string text = readme.str();
+    const std::size_t start = text.find("```toml\n");
+    ASSERT_NE(start, std::string::npos);
+    const std::size_t end = text.find("```", start + 8);
+    ASSERT_NE(end, std::string::npos);
+    const ReadSettings read = parse_settings(text.substr(start + 8, end - start - 8), "vornlisk.toml");
+    EXPECT_EQ(warnings_of(read), "");
+    const auto& duel = read.settings.keys.duel;
+    EXPECT_EQ(duel[index_of_duel("kaldren_up")], std::vector{key(SDLK_w)});
+    EXPECT_EQ(duel[index_of_duel("kaldren_left")], std::vector{key(SDLK_a)});
+    EXPECT_EQ(duel[index_of_duel("kaldren_right")], std::vector{key(SDLK_d)});
+    EXPECT_EQ(duel[index_of_duel("kaldren_next_spell")], std::vector{key(SDLK_q)});
+    EXPECT_EQ(duel[index_of_duel("kaldren_cast")], std::vector{key(SDLK_SPACE)});
+    EXPECT_EQ(read.settings.scale, 3);
+    EXPECT_EQ(read.settings.volume_percent, 60);
 }
 
 TEST(WindowSettings, a_missing_file_is_no_fault) {

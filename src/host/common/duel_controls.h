@@ -69,4 +69,8 @@ inline constexpr std::array<DuelControl, 13> duel_controls{{
 // act for BRYX by looking up BRYX's entry for the action of the key pressed.
 const DuelControl* duel_control_of(Duellist duellist, DuelAction action);
 
+// Whether the duel would act on key: one of the game's keys of the table
+// (a letter in either case, as the duel reads them).
+bool is_duel_game_key(const KeyPress& key);
+
 }  // namespace vornlisk

@@ -16,9 +16,13 @@ inline HeldKeyId held_key_of(SDL_Scancode scancode) { return static_cast<HeldKey
 
 // Turns the window's key events into the machine's key presses, each with
 // the held key that repeats it. In the duel a key bound to one of its
-// actions gives the game's key for it; elsewhere, and for keys bound to
-// nothing, a key gives what it types on the layout in use. The operating
-// system's repeats are dropped: the host repeats held keys itself.
+// actions gives the game's key for it, and a key bound to none never does:
+// one that would type a duel key (the Right arrow once KALDREN's right is
+// D) gives a press that types nothing, which the duel ignores and a wait
+// for any key still takes. The keypad's digits and arrows always give
+// theirs. Elsewhere a key gives what it types on the layout in use. The
+// operating system's repeats are dropped: the host repeats held keys
+// itself.
 class KeyboardInput {
 public:
     KeyboardInput(const KeyBindings& bindings, const HotkeyMap& hotkeys)
@@ -39,6 +43,7 @@ private:
     const HotkeyMap& hotkeys_;
     enum class TextIs { Loose, Dropped, Typed };
     TextIs next_text_ = TextIs::Loose;
+    bool text_in_duel_ = false;                       // whether the text that follows comes in the duel
     SDL_Scancode typing_key_ = SDL_SCANCODE_UNKNOWN;  // for TextIs::Typed
 };
 

@@ -1,6 +1,7 @@
 #include "host/sdl/settings.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <system_error>
 #include <toml.hpp>
@@ -47,7 +49,8 @@ const std::vector<TableRule> table_rules = {
      "a US keyboard, whatever the layout prints on it: BRYX's number-row keys\n"
      "are bound that way, so they give his digits on every layout. The keypad\n"
      "gives BRYX's digits with Num Lock on and KALDREN's arrows with it off.\n"
-     "No key may serve two duel keys or a hotkey."},
+     "A list replaces the default keys; in the duel a key bound to no action\n"
+     "does nothing. No key may serve two duel keys or a hotkey."},
     {"hotkeys",
      "The window's own keys, by position (SDL's names of the keys of a US\n"
      "keyboard); modifiers go before the name: \"Alt+Return\". Ctrl with a key is\n"
@@ -172,29 +175,6 @@ const std::vector<SettingRule>& setting_rules() {
     return rules;
 }
 
-// What makes one of keys (named by names) unusable: the setting that
-// already has it, other than the one being set.
-std::string taken_by(const Settings& settings, const std::vector<BoundKey>& keys,
-                     const std::vector<std::string>& names, bool hotkey, std::size_t control) {
-    const auto owner = [&](const BoundKey& key) -> std::string {
-        const auto has = [&key](const std::vector<BoundKey>& bound) {
-            return std::any_of(bound.begin(), bound.end(),
-                               [&key](const BoundKey& b) { return same_key(b, key); });
-        };
-        for (std::size_t i = 0; i < duel_controls.size(); ++i)
-            if ((hotkey || i != control) && has(settings.keys.duel[i]))
-                return "duel_keys." + std::string(duel_controls[i].setting);
-        for (std::size_t i = 0; i < hotkey_controls.size(); ++i)
-            if ((!hotkey || i != control) && has(settings.keys.hotkeys[i]))
-                return "hotkeys." + std::string(hotkey_controls[i].setting);
-        return {};
-    };
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        if (const std::string other = owner(keys[i]); !other.empty())
-            return in_quotes(names[i]) + " is already the key of " + other;
-    return {};
-}
-
 Apply key_list(std::size_t control, bool hotkey) {
     return [control, hotkey](const toml::value& value, Settings& settings) {
         const std::string needs = "needs a list of key names, like [\"A\", \"scancode:8\"]";
@@ -206,11 +186,87 @@ Apply key_list(std::size_t control, bool hotkey) {
         }
         ParsedKeyList parsed = hotkey ? parse_hotkeys(names) : parse_duel_keys(names);
         if (!parsed.error.empty()) return parsed.error;
-        if (std::string taken = taken_by(settings, parsed.keys, names, hotkey, control); !taken.empty())
-            return taken;
         (hotkey ? settings.keys.hotkeys[control] : settings.keys.duel[control]) = std::move(parsed.keys);
         return std::string();
     };
+}
+
+// One of the duel keys and hotkeys, as an index into both tables at once:
+// the duel keys first.
+constexpr std::size_t key_control_count = duel_controls.size() + hotkey_controls.size();
+
+std::vector<BoundKey>& keys_of(KeyBindings& keys, std::size_t control) {
+    return control < duel_controls.size() ? keys.duel[control] : keys.hotkeys[control - duel_controls.size()];
+}
+
+std::string key_setting_name(std::size_t control) {
+    return control < duel_controls.size()
+               ? "duel_keys." + std::string(duel_controls[control].setting)
+               : "hotkeys." + std::string(hotkey_controls[control - duel_controls.size()].setting);
+}
+
+std::optional<std::size_t> key_control_of(const std::string& table, const std::string& key) {
+    for (std::size_t i = 0; i < key_control_count; ++i)
+        if (key_setting_name(i) == table + "." + key) return i;
+    return std::nullopt;
+}
+
+// A key setting the file gave: its line and the names it lists, in the
+// order of its keys.
+struct KeySetting {
+    std::uint_least32_t line = 0;
+    std::vector<std::string> names;
+};
+
+std::vector<std::string> names_in(const toml::value& list) {
+    std::vector<std::string> names;
+    for (const toml::value& item : list.as_array()) names.push_back(item.as_string().str);
+    return names;
+}
+
+// Two settings must not share a key. Judged once the whole file is read, so
+// that a file may move a key from one action to another in any order. Of
+// two that still share one, the later line is refused and keeps its default
+// (a default counts as earlier than every line); since that default may
+// clash in turn, the settings are checked again until none does.
+void refuse_shared_keys(std::array<std::optional<KeySetting>, key_control_count>& given, KeyBindings& keys,
+                        const std::function<void(std::uint_least32_t, const std::string&)>& warn) {
+    KeyBindings defaults = KeyBindings::defaults();
+    // The duel's keys ignore modifiers, so a hotkey with modifiers never
+    // clashes with one; same_key compares them as well.
+    const auto shared = [&keys](std::size_t control, std::size_t other) -> std::optional<std::size_t> {
+        const std::vector<BoundKey>& mine = keys_of(keys, control);
+        for (std::size_t i = 0; i < mine.size(); ++i)
+            for (const BoundKey& theirs : keys_of(keys, other))
+                if (same_key(mine[i], theirs)) return i;
+        return std::nullopt;
+    };
+    for (bool refused = true; refused;) {
+        refused = false;
+        // The latest line that clashes with anything is refused first.
+        std::vector<std::size_t> by_line;
+        for (std::size_t c = 0; c < key_control_count; ++c)
+            if (given[c]) by_line.push_back(c);
+        std::stable_sort(by_line.begin(), by_line.end(),
+                         [&given](std::size_t a, std::size_t b) { return given[a]->line > given[b]->line; });
+        for (const std::size_t control : by_line) {
+            for (std::size_t other = 0; other < key_control_count && !refused; ++other) {
+                if (other == control) continue;
+                const auto index = shared(control, other);
+                if (!index) continue;
+                const std::string whose =
+                    given[other] ? " (line " + std::to_string(given[other]->line) + ")" : std::string();
+                warn(given[control]->line, key_setting_name(control) + ": " +
+                                               in_quotes(given[control]->names[*index]) +
+                                               " is already the key of " + key_setting_name(other) + whose +
+                                               "; it keeps its default");
+                keys_of(keys, control) = keys_of(defaults, control);
+                given[control].reset();
+                refused = true;
+            }
+            if (refused) break;
+        }
+    }
 }
 
 // The first line of a toml11 message, without its "[error] toml::name: ".
@@ -259,6 +315,7 @@ ReadSettings parse_settings(const std::string& text, const std::string& file_nam
     // Taken in the order of the file, so that of two settings that want the
     // same key the later one is refused.
     std::vector<Entry> entries;
+    std::array<std::optional<KeySetting>, key_control_count> key_settings;
     for (const auto& [table, contents] : document.as_table()) {
         const bool known = std::any_of(table_rules.begin(), table_rules.end(),
                                        [&table](const TableRule& rule) { return rule.name == table; });
@@ -288,7 +345,10 @@ ReadSettings parse_settings(const std::string& text, const std::string& file_nam
         }
         if (const std::string fault = rule->apply(*entry.value, read.settings); !fault.empty())
             warn(entry.line, entry.table + "." + entry.key + ": " + fault + "; it keeps its default");
+        else if (const auto control = key_control_of(entry.table, entry.key))
+            key_settings[*control] = KeySetting{entry.line, names_in(*entry.value)};
     }
+    refuse_shared_keys(key_settings, read.settings.keys, warn);
     return read;
 }
 
