@@ -90,6 +90,41 @@ TEST(WindowFrame, pause_sign_sits_in_the_middle_of_every_mode_and_leaves_the_res
     }
 }
 
+// A sign of several lines (the window's wait for the other player): one
+// box as wide as its longest line, each line centred in it.
+TEST(WindowFrame, a_sign_of_lines_centres_each_line) {
+    constexpr std::uint32_t black = 0xFF000000u, white = 0xFFFFFFFFu;
+    ArgbFrame frame;
+    frame.width = 640;
+    frame.height = 350;
+    frame.pixels.assign(static_cast<std::size_t>(640) * 350, black);
+    const std::string_view lines[] = {"waiting for the other player", "", "Escape"};
+    draw_sign(frame, lines);
+    const auto pixel = [&frame](int x, int y) { return frame.pixels[static_cast<std::size_t>(y) * 640 + x]; };
+    // The box: 28 glyphs and the padding wide, three lines high, centred.
+    const int box_width = 28 * 8 + 12, box_height = 3 * 14 + 12;
+    const int box_x = (640 - box_width) / 2, box_y = (350 - box_height) / 2;
+    EXPECT_EQ(pixel(box_x, box_y), white);
+    EXPECT_EQ(pixel(box_x + box_width - 1, box_y + box_height - 1), white);
+    EXPECT_EQ(pixel(box_x - 1, box_y), black);
+    EXPECT_EQ(pixel(box_x + box_width, box_y + box_height), black);
+    // The ink of one line inside the frame: its first and last column.
+    const auto ink = [&](int line) {
+        int left = 640, right = -1;
+        for (int y = box_y + 6 + 14 * line; y < box_y + 6 + 14 * (line + 1); ++y)
+            for (int x = box_x + 1; x < box_x + box_width - 1; ++x)
+                if (pixel(x, y) == white) left = std::min(left, x), right = std::max(right, x);
+        return std::pair{left, right};
+    };
+    EXPECT_EQ(ink(1).second, -1) << "the empty line";
+    const auto [left, right] = ink(2);
+    const int line_x = box_x + 6 + (28 - 6) * 8 / 2;
+    EXPECT_GE(left, line_x);
+    EXPECT_LT(left, line_x + 8);
+    EXPECT_LT(right, line_x + 6 * 8);
+    EXPECT_GE(right, line_x + 5 * 8);
+}
+
 TEST(WindowFrame, pause_sign_on_a_frame_smaller_than_itself_is_clipped) {
     ArgbFrame frame;
     frame.width = 10;

@@ -30,12 +30,14 @@ public:
     int round_trip_ms() const override { return 0; }
     int round_trip_variance_ms() const override { return 0; }
     void close() override { closed = true; }
+    void close_now() override { closed = closed_at_once = true; }
 
     void arrive(const Message& message) { incoming.push_back(Event{Event::Kind::Received, message, {}}); }
 
     std::vector<Message> sent;
     std::deque<Event> incoming;
     bool closed = false;
+    bool closed_at_once = false;  // without waiting for the other side
 };
 
 NetInput key_at(std::uint64_t at_ms, char c) {
@@ -104,8 +106,27 @@ TEST(Lockstep, a_side_steps_only_as_far_as_the_other_sides_input) {
     EXPECT_TRUE(lockstep.failed());
     EXPECT_TRUE(test.machine.quit_requested());
     EXPECT_EQ(test.machine.ending_status, ExitStatus::Error);
+    // The other side is gone: no waiting for it to acknowledge a goodbye.
     lockstep.program_ended(test.machine, false);
+    EXPECT_TRUE(link.closed_at_once);
+    EXPECT_TRUE(link.sent.empty() || !std::holds_alternative<Bye>(link.sent.back()));
+}
+
+// A side that ends on its own (a quit, a stop signal) says goodbye, so that
+// the other side knows at once, and gives the goodbye time to arrive.
+TEST(Lockstep, a_side_that_leaves_says_so_before_closing) {
+    testing::TestMachine test;
+    FakeLink link;
+    Lockstep lockstep(link, {NetSide::Host, 2, false}, nullptr);
+    link.arrive(Inputs{100, {}});
+    step_through(lockstep, test.machine, 0, 3);
+    ASSERT_FALSE(lockstep.failed());
+    lockstep.leave();
+    lockstep.program_ended(test.machine, false);
+    ASSERT_FALSE(link.sent.empty());
+    EXPECT_TRUE(std::holds_alternative<Bye>(link.sent.back()));
     EXPECT_TRUE(link.closed);
+    EXPECT_FALSE(link.closed_at_once);
 }
 
 TEST(Lockstep, the_joiners_mouse_and_a_late_input_of_its_own_stay_in_order) {

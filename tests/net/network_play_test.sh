@@ -8,6 +8,9 @@
 #  - A third machine that tries to join gets no game and leaves the session
 #    alone; a killed joiner ends the host with status 1 (the time it took
 #    is printed, not checked).
+#  - Ctrl+C, kill and SIGHUP: a waiting side gives up with one line and
+#    status 0; a playing side ends with status 0 and says goodbye, so the
+#    other side's "the other player left" needs no 5 s of silence.
 #  - Other drive A: files on one side: both sides say so and exit 2.
 #   network_play_test.sh VORNLISK_BINARY
 set -euo pipefail
@@ -142,6 +145,59 @@ ended_at=$(date +%s%N)
 [[ "$host_status" == 1 ]] || fail "the host ended with status $host_status after its joiner was killed, not 1"
 grep -q 'the other player left' "$work/long_host/err" || fail "the host did not say the other player left"
 echo "killed joiner: the host ended with status 1 after $(((ended_at - killed_at) / 1000000)) ms"
+
+# A side that waits gives up at a stop signal: one line, status 0.
+for signal in TERM INT HUP; do
+    start_host "wait_$signal" "$work/long.txt"
+    kill -s "$signal" "$host_pid"
+    status_of "$host_pid"
+    [[ "$status" == 0 ]] || fail "a waiting host ended with status $status at SIG$signal, not 0"
+    [[ $(grep -c . "$work/wait_$signal/out") == 2 && ! -s "$work/wait_$signal/err" ]] &&
+        grep -q '^vornlisk: stopped waiting for the other player$' "$work/wait_$signal/out" ||
+        fail "a waiting host did not end with one line at SIG$signal"
+done
+# Nothing answers on the port the last host gave up: the joiner waits its
+# 5 s unless stopped.
+start_joiner wait_joiner "$work/long.txt"
+sleep 0.5
+kill -INT "$joiner_pid"
+status_of "$joiner_pid"
+[[ "$status" == 0 ]] || fail "a joiner waiting for an answer ended with status $status at SIGINT, not 0"
+grep -q '^vornlisk: stopped waiting for the other player$' "$work/wait_joiner/out" &&
+    [[ ! -s "$work/wait_joiner/err" ]] || fail "a waiting joiner did not stop at once at SIGINT"
+echo "a waiting host or joiner gives up at SIGTERM, SIGINT and SIGHUP with status 0"
+
+# A side that is stopped in the game says goodbye: the other side learns it
+# from that, not from 5 s of silence.
+for signal in TERM HUP; do
+    start_host "stop_host_$signal" "$work/long.txt"
+    start_joiner "stop_joiner_$signal" "$work/long.txt"
+    for _ in $(seq 200); do
+        grep -q 'joined' "$work/stop_host_$signal/out" && break
+        sleep 0.05
+    done
+    sleep 0.5
+    kill -s "$signal" "$joiner_pid"
+    status_of "$joiner_pid"
+    [[ "$status" == 0 ]] || fail "a joiner in the game ended with status $status at SIG$signal, not 0"
+    status_of "$host_pid"
+    [[ "$status" == 1 ]] || fail "the host ended with status $status when its joiner was stopped, not 1"
+    [[ "$(cat "$work/stop_host_$signal/err")" == "vornlisk: the other player left" ]] ||
+        fail "the host of a joiner stopped by SIG$signal said: $(cat "$work/stop_host_$signal/err")"
+done
+echo "a side stopped by SIGTERM or SIGHUP ends with status 0 and the other side hears it leave"
+
+# Without network play, SIGHUP (the terminal closed) ends a headless run as
+# a quit does.
+mkdir -p "$work/hangup"
+"$binary" --headless --script "$work/long.txt" >"$work/hangup/out" 2>"$work/hangup/err" &
+hangup_pid=$!
+pids+=("$hangup_pid")
+sleep 0.3
+kill -HUP "$hangup_pid"
+status_of "$hangup_pid"
+[[ "$status" == 0 && ! -s "$work/hangup/err" ]] || fail "SIGHUP ended a headless run with status $status"
+echo "SIGHUP ends a headless run with status 0"
 
 # Other drive A: files on the joiner: one byte of one sprite changed.
 cp -r "$drive" "$work/other_drive"

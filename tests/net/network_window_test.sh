@@ -7,7 +7,9 @@
 # the joiner holds the host's game too, for longer than the 5 s of silence
 # that would end the session. Closing the host's window ends the joiner with
 # "the other player left" and status 1; the host's recording replays
-# headless to the same shots.
+# headless to the same shots. Before that, a window that waits for the other
+# player shows so at once and gives up at Escape, SIGTERM and SIGINT with
+# one line and status 0.
 #   network_window_test.sh VORNLISK_BINARY
 set -euo pipefail
 
@@ -51,6 +53,50 @@ window_of() {
     [[ -n "$wid" ]] || fail "no window appeared"
     echo "$wid"
 }
+
+# A waiting window: open before anyone joins, with a sign over black; the
+# way it is given up, then what it waits for (--host or --join).
+waiting_window() {
+    local folder="waiting_$1_${2#--}"
+    mkdir -p "$folder"
+    if [[ "$2" == --host ]]; then
+        (cd "$folder" && exec "$binary" --host 127.0.0.1:0 --scale 1 >out 2>err) &
+    else
+        # Nothing answers on port 9 of loopback: a joiner there waits 5 s.
+        (cd "$folder" && exec "$binary" --join 127.0.0.1:9 --scale 1 >out 2>err) &
+    fi
+    local pid=$!
+    pids+=("$pid")
+    local window
+    window="$(window_of "$pid")"
+    local lit=0
+    for _ in $(seq 50); do
+        import -window "$window" "$folder/sign.png"
+        lit=$(convert "$folder/sign.png" -colorspace gray -format '%[fx:maxima]' info:)
+        awk -v l="$lit" 'BEGIN { exit !(l > 0.5) }' && break
+        sleep 0.1
+    done
+    awk -v l="$lit" 'BEGIN { exit !(l > 0.5) }' || fail "the waiting window ($2) shows no sign"
+    # The rest of the picture is blank: the sign is all that is lit.
+    read -r sign_width sign_height < <(convert "$folder/sign.png" -trim -format '%w %h\n' info:)
+    ((sign_width < 640 && sign_height < 200)) || fail "the waiting window ($2) shows more than its sign"
+    if [[ "$1" == Escape ]]; then
+        xdotool windowfocus --sync "$window"
+        xdotool key Escape
+    else
+        kill -s "$1" "$pid"
+    fi
+    local status=0
+    wait "$pid" || status=$?
+    [[ "$status" == 0 ]] || fail "a waiting window ($2) ended with status $status at $1, not 0"
+    grep -q '^vornlisk: stopped waiting for the other player$' "$folder/out" && [[ ! -s "$folder/err" ]] ||
+        fail "a waiting window ($2) did not give up with one line at $1: $(cat "$folder/out" "$folder/err")"
+}
+waiting_window Escape --host
+waiting_window TERM --host
+waiting_window INT --join
+waiting_window Escape --join
+echo "a waiting window shows its sign and gives up at Escape, SIGTERM and SIGINT"
 
 mkdir -p host joiner replay
 (cd host && exec "$binary" --host 127.0.0.1:0 --input-delay 20 --scale 1 --record session.txt >out 2>err) &

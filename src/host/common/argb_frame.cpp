@@ -65,21 +65,34 @@ void draw_mouse_pointer(ArgbFrame& frame, int x, int y) {
     }
 }
 
-void draw_pause_sign(ArgbFrame& frame) {
+void draw_sign(ArgbFrame& frame, std::span<const std::string_view> lines) {
     constexpr int glyph_width = 8, glyph_height = 14;
-    const int width = static_cast<int>(sign_text.size()) * glyph_width + 2 * sign_padding;
-    const int height = glyph_height + 2 * sign_padding;
+    std::size_t longest = 0;
+    for (const std::string_view line : lines) longest = std::max(longest, line.size());
+    const int width = static_cast<int>(longest) * glyph_width + 2 * sign_padding;
+    const int height = static_cast<int>(lines.size()) * glyph_height + 2 * sign_padding;
     const int x = (frame.width - width) / 2, y = (frame.height - height) / 2;
     fill_clipped(frame, x, y, width, height, sign_ink);
     fill_clipped(frame, x + 1, y + 1, width - 2, height - 2, sign_ground);
-    for (std::size_t i = 0; i < sign_text.size(); ++i) {
-        const auto& glyph = glyphs_8x14[static_cast<unsigned char>(sign_text[i])];
-        const int glyph_x = x + sign_padding + static_cast<int>(i) * glyph_width;
-        for (int row = 0; row < glyph_height; ++row)
-            for (int column = 0; column < glyph_width; ++column)
-                if (glyph[static_cast<std::size_t>(row)] & (0x80 >> column))
-                    fill_clipped(frame, glyph_x + column, y + sign_padding + row, 1, 1, sign_ink);
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        // Each line in the middle of the box.
+        const int line_x =
+            x + sign_padding + static_cast<int>(longest - lines[line].size()) * glyph_width / 2;
+        const int line_y = y + sign_padding + static_cast<int>(line) * glyph_height;
+        for (std::size_t i = 0; i < lines[line].size(); ++i) {
+            const auto& glyph = glyphs_8x14[static_cast<unsigned char>(lines[line][i])];
+            const int glyph_x = line_x + static_cast<int>(i) * glyph_width;
+            for (int row = 0; row < glyph_height; ++row)
+                for (int column = 0; column < glyph_width; ++column)
+                    if (glyph[static_cast<std::size_t>(row)] & (0x80 >> column))
+                        fill_clipped(frame, glyph_x + column, line_y + row, 1, 1, sign_ink);
+        }
     }
+}
+
+void draw_pause_sign(ArgbFrame& frame) {
+    const std::string_view lines[] = {sign_text};
+    draw_sign(frame, lines);
 }
 
 }  // namespace vornlisk

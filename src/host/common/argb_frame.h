@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "host/common/indexed_frame.h"
@@ -22,9 +24,12 @@ void convert_to_argb(const IndexedFrame& frame, ArgbFrame& out);
 // clipped to it.
 void draw_mouse_pointer(ArgbFrame& frame, int x, int y);
 
-// Draws the window's "PAUSED" sign, a framed box in the VGA's 8x14 glyphs,
-// over the middle of the frame. Only the window shows it: the game's picture
-// and its screenshots never hold it.
+// Draws a sign of the window, a framed box of lines of code page 437 text in
+// the VGA's 8x14 glyphs, each line centred, over the middle of the frame,
+// clipped to it. Only the window shows signs: the game's picture and its
+// screenshots never hold them.
+void draw_sign(ArgbFrame& frame, std::span<const std::string_view> lines);
+// The "PAUSED" sign.
 void draw_pause_sign(ArgbFrame& frame);
 
 }  // namespace vornlisk

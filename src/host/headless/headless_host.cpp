@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "host/common/png_writer.h"
+#include "host/common/stop_signals.h"
 #include "platform/machine.h"
 
 namespace vornlisk {
@@ -26,6 +27,8 @@ HeadlessHost::HeadlessHost(Script script, const ShotFolder& shots, std::optional
 }
 
 void HeadlessHost::pace(Machine& machine) {
+    // Ctrl+C, kill or the terminal closing: the game ends here as at a quit.
+    if (take_stop_request()) machine.request_quit();
     const std::int64_t now = machine.clock.now_ns();
     if (now < next_due_ns_) return;
     if (now >= next_audio_ns_) {
@@ -49,6 +52,13 @@ void HeadlessHost::pace(Machine& machine) {
 void HeadlessHost::step_network(Machine& machine) {
     local_inputs_.clear();
     script_input_.take_due(machine.clock.now_ns(), local_inputs_);
+    // While the other side is waited for, a stop signal ends the wait and
+    // the game; the lockstep then says goodbye.
+    lockstep_->set_while_waiting([this, &machine] {
+        if (!take_stop_request()) return;
+        machine.request_quit();
+        lockstep_->leave();
+    });
     lockstep_->step(machine, local_inputs_);
     script_input_.after_step(machine, recorder_, quit_recorded_);
 }

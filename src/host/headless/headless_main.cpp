@@ -5,6 +5,8 @@
 #include "host/common/game_run.h"
 #include "host/common/recording_file.h"
 #include "host/common/shot_folder.h"
+#include "host/common/stop_signals.h"
+#include "host/common/waiting.h"
 #include "host/headless/headless_host.h"
 #include "host/net/net_game.h"
 #include "platform/audio_mixer.h"
@@ -22,8 +24,9 @@ int run_headless_network(const Options& options, Script script, const ShotFolder
     RecordingFile recording;
     if (options.record && (RecordingFile::refused(*options.record) || !recording.open(*options.record)))
         return usage;
-    NetSession session = open_net_session(options);
-    if (session.exit_status != 0) return session.exit_status;
+    WaitingInTerminal waiting;
+    NetSession session = open_net_session(options, waiting);
+    if (!session.link) return session.exit_status;
     Lockstep lockstep(
         *session.link,
         {options.host ? NetSide::Host : NetSide::Joiner, session.input_delay_ms, session.adapt_delay},
@@ -39,6 +42,7 @@ int run_headless_network(const Options& options, Script script, const ShotFolder
 }  // namespace
 
 int run_headless(const Options& options) {
+    catch_stop_signals();
     ShotFolder shots;
     if (const std::string fault = shots.open(options.shots); !fault.empty()) {
         std::fprintf(stderr, "vornlisk: cannot use the shots folder %s: %s\n", options.shots.c_str(),

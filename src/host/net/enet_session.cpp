@@ -16,6 +16,9 @@ namespace vornlisk {
 namespace {
 
 constexpr int handshake_wait_ms = 5000;
+// How long one look at the network waits before the waiting side is asked
+// whether to go on.
+constexpr int waiting_slice_ms = 10;
 constexpr int close_wait_ms = 1000;
 // The longest message ENet takes in, and so what one peer's half-received
 // messages may hold (ENet keeps at most twice this waiting).
@@ -26,6 +29,13 @@ constexpr int failure = 1;
 std::int64_t wall_ms() { return wall_clock_ns() / 1'000'000; }
 
 void say(const std::string& line) { std::fprintf(stderr, "vornlisk: %s\n", line.c_str()); }
+
+// The player gave up waiting: one line, no game, exit status 0.
+void give_up(NetSession& session) {
+    std::printf("vornlisk: stopped waiting for the other player\n");
+    std::fflush(stdout);
+    session.exit_status = 0;
+}
 
 // ENet for as long as any connection lives.
 struct EnetLibrary {
@@ -115,6 +125,12 @@ public:
         return peer_ ? static_cast<int>(peer_->roundTripTimeVariance) : 0;
     }
 
+    void close_now() override {
+        if (peer_ != nullptr) enet_peer_disconnect_now(peer_, 0);
+        enet_host_flush(host_);
+        peer_ = nullptr;
+    }
+
     void close() override {
         if (peer_ == nullptr) return;
         enet_peer_disconnect_later(peer_, 0);
@@ -138,10 +154,15 @@ private:
 };
 
 // The next message, waiting up to handshake_wait_ms; says why there is none.
-std::optional<Message> next_message(NetLink& link, NetSession& session) {
+std::optional<Message> next_message(NetLink& link, NetSession& session, Waiting& waiting) {
     const std::int64_t deadline = wall_ms() + handshake_wait_ms;
     while (wall_ms() < deadline) {
-        NetLink::Event event = link.receive(10);
+        if (!waiting.go_on()) {
+            link.close_now();
+            give_up(session);
+            return std::nullopt;
+        }
+        NetLink::Event event = link.receive(waiting_slice_ms);
         switch (event.kind) {
             case NetLink::Event::Kind::Nothing:
                 continue;
@@ -163,8 +184,8 @@ std::optional<Message> next_message(NetLink& link, NetSession& session) {
 }
 
 template <typename Wanted>
-std::optional<Wanted> expect(NetLink& link, NetSession& session) {
-    std::optional<Message> message = next_message(link, session);
+std::optional<Wanted> expect(NetLink& link, NetSession& session, Waiting& waiting) {
+    std::optional<Message> message = next_message(link, session, waiting);
     if (!message) return std::nullopt;
     if (const Wanted* wanted = std::get_if<Wanted>(&*message)) return *wanted;
     say("the other player sent a bad message: not the greeting expected");
@@ -180,7 +201,8 @@ std::string address_text(const ENetAddress& address) {
 
 }  // namespace
 
-NetSession host_session(const NetEndpoint& where, const Welcome& game, std::optional<int> fixed_delay_ms) {
+NetSession host_session(const NetEndpoint& where, const Welcome& game, std::optional<int> fixed_delay_ms,
+                        Waiting& waiting) {
     NetSession session;
     session.game = game;
     std::shared_ptr<EnetLibrary> library = enet_library();
@@ -204,19 +226,25 @@ NetSession host_session(const NetEndpoint& where, const Welcome& game, std::opti
     auto link = std::make_unique<EnetLink>(library, host);
     ENetAddress bound{};
     enet_socket_get_address(host->socket, &bound);
-    std::printf("vornlisk: waiting for the other player on port %u (%s)\n", unsigned{bound.port},
-                where.address.empty() ? "all addresses" : where.address.c_str());
+    const std::string waiting_line = "waiting for the other player on port " + std::to_string(bound.port) +
+                                     " (" + (where.address.empty() ? "all addresses" : where.address) + ")";
+    std::printf("vornlisk: %s\n", waiting_line.c_str());
     std::fflush(stdout);
+    waiting.show(waiting_line);
     std::string joiner;
     for (;;) {
+        if (!waiting.go_on()) {
+            give_up(session);
+            return session;
+        }
         ENetEvent event;
-        if (enet_host_service(host, &event, 100) > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
+        if (enet_host_service(host, &event, waiting_slice_ms) > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
             link->connected(event.peer);
             joiner = address_text(event.peer->address);
             break;
         }
     }
-    const std::optional<Hello> hello = expect<Hello>(*link, session);
+    const std::optional<Hello> hello = expect<Hello>(*link, session, waiting);
     if (!hello) return session;
     Welcome welcome = game;
     link->send(welcome);
@@ -228,7 +256,7 @@ NetSession host_session(const NetEndpoint& where, const Welcome& game, std::opti
         session.exit_status = usage;
         return session;
     }
-    if (!expect<Ready>(*link, session)) return session;
+    if (!expect<Ready>(*link, session, waiting)) return session;
     const int round_trip_ms = static_cast<int>(wall_ms() - welcome_sent_ms);
     session.adapt_delay = !fixed_delay_ms;
     session.input_delay_ms = fixed_delay_ms ? *fixed_delay_ms : input_delay_for_round_trip(round_trip_ms, 0);
@@ -242,7 +270,7 @@ NetSession host_session(const NetEndpoint& where, const Welcome& game, std::opti
     return session;
 }
 
-NetSession join_session(const NetEndpoint& where, const Identity& identity) {
+NetSession join_session(const NetEndpoint& where, const Identity& identity, Waiting& waiting) {
     NetSession session;
     std::shared_ptr<EnetLibrary> library = enet_library();
     ENetAddress address{};
@@ -260,23 +288,30 @@ NetSession join_session(const NetEndpoint& where, const Identity& identity) {
     }
     auto link = std::make_unique<EnetLink>(library, host);
     ENetPeer* peer = enet_host_connect(host, &address, 1, 0);
+    const std::string game_at = where.address + ":" + std::to_string(where.port);
+    waiting.show("joining the game at " + game_at);
     const std::int64_t deadline = wall_ms() + handshake_wait_ms;
     bool connected = false;
     while (peer != nullptr && !connected && wall_ms() < deadline) {
+        if (!waiting.go_on()) {
+            enet_peer_reset(peer);
+            give_up(session);
+            return session;
+        }
         ENetEvent event;
-        const int got = enet_host_service(host, &event, 10);
+        const int got = enet_host_service(host, &event, waiting_slice_ms);
         if (got > 0 && event.type == ENET_EVENT_TYPE_CONNECT) connected = true;
         if (got > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT) break;
     }
     if (!connected) {
         if (peer != nullptr) enet_peer_reset(peer);
-        say("no game at " + where.address + ":" + std::to_string(where.port) + " (no answer in 5 s)");
+        say("no game at " + game_at + " (no answer in 5 s)");
         session.exit_status = failure;
         return session;
     }
     link->connected(peer);
     link->send(Hello{net_protocol_version, identity});
-    const std::optional<Welcome> welcome = expect<Welcome>(*link, session);
+    const std::optional<Welcome> welcome = expect<Welcome>(*link, session, waiting);
     if (!welcome) return session;
     if (const std::string difference = identity_difference(identity, welcome->protocol, welcome->identity);
         !difference.empty()) {
@@ -286,7 +321,7 @@ NetSession join_session(const NetEndpoint& where, const Identity& identity) {
         return session;
     }
     link->send(Ready{});
-    const std::optional<Start> start = expect<Start>(*link, session);
+    const std::optional<Start> start = expect<Start>(*link, session, waiting);
     if (!start) return session;
     session.game = *welcome;
     session.input_delay_ms = start->input_delay_ms;

@@ -313,7 +313,12 @@ void Lockstep::program_ended(Machine& machine, bool quit_recorded) {
     closed_ = true;
     // A replay of the recording ends by itself where this game ended.
     if (recorder_ != nullptr && !quit_recorded) recorder_->record_end(machine.clock.now_ns());
-    if (!failed_) link_.send(Bye{});
+    if (failed_) {
+        // The other side is gone or broke the rules: no waiting for it.
+        link_.close_now();
+        return;
+    }
+    link_.send(Bye{});
     link_.close();
 }
 

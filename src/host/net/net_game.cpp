@@ -5,15 +5,15 @@
 
 namespace vornlisk {
 
-NetSession open_net_session(const Options& options) {
+NetSession open_net_session(const Options& options, Waiting& waiting) {
     const Identity identity = own_identity(drive_a_hash(options.drive_a));
-    if (options.join) return join_session(*options.join, identity);
+    if (options.join) return join_session(*options.join, identity, waiting);
     Welcome game;
     game.identity = identity;
     game.speed_percent = options.speed_percent;
     game.start_of_day_seconds = static_cast<std::int32_t>(options.start_of_day_seconds);
     game.mouse_present = !options.no_mouse;
-    return host_session(*options.host, game, options.input_delay_ms);
+    return host_session(*options.host, game, options.input_delay_ms, waiting);
 }
 
 MachineOptions network_machine_options(const Options& options, const Welcome& game) {

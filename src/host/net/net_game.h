@@ -6,8 +6,9 @@
 namespace vornlisk {
 
 // Opens the session that --host or --join asks for, with this side's
-// identity (its program and drive A: files).
-NetSession open_net_session(const Options& options);
+// identity (its program and drive A: files); waiting shows what is waited
+// for and may give up.
+NetSession open_net_session(const Options& options, Waiting& waiting);
 
 // The machine of a network game: this side's drive A: folder and sound, the
 // host's speed, time of day and mouse.

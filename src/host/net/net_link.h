@@ -28,6 +28,9 @@ public:
     // Sends what is queued and ends the connection, waiting a moment for
     // the other side to have it all.
     virtual void close() = 0;
+    // Ends the connection without waiting: the other side is gone, or the
+    // session failed and what is queued no longer matters.
+    virtual void close_now() = 0;
 };
 
 }  // namespace vornlisk

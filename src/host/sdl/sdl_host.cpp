@@ -6,7 +6,7 @@
 
 #include "host/common/indexed_frame.h"
 #include "host/common/png_writer.h"
-#include "host/sdl/hangup.h"
+#include "host/common/stop_signals.h"
 #include "platform/machine.h"
 
 namespace vornlisk {
@@ -143,7 +143,7 @@ void SdlHost::program_ended(Machine& machine) {
 void SdlHost::pump_events(Machine& machine) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle_event(event, machine);
-    if (take_hangup()) pending_.push_quit();
+    if (take_stop_request()) pending_.push_quit();
 }
 
 void SdlHost::handle_event(const SDL_Event& event, Machine& machine) {

@@ -13,11 +13,12 @@
 #include "host/common/recording_file.h"
 #include "host/common/script.h"
 #include "host/common/script_player.h"
+#include "host/common/stop_signals.h"
 #include "host/net/net_game.h"
 #include "host/sdl/audio_output.h"
-#include "host/sdl/hangup.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/settings.h"
+#include "host/sdl/waiting_screen.h"
 #include "host/sdl/window_view.h"
 #include "platform/program_end.h"
 
@@ -124,12 +125,9 @@ int run_window(int argc, const char* const* argv, const Options& command_line) {
                    stderr);
         return usage;
     }
-    // The other player first: the window opens once both are there.
-    NetSession session;
-    if (options.network()) {
-        session = open_net_session(options);
-        if (session.exit_status != 0) return session.exit_status;
-    }
+    // Ours over SDL's, which would only queue a quit that a wait outside
+    // the game never reads.
+    catch_stop_signals();
     WindowView view;
     if (const std::string fault = view.open({options.scale, options.fullscreen, options.integer_scaling});
         !fault.empty()) {
@@ -142,11 +140,17 @@ int run_window(int argc, const char* const* argv, const Options& command_line) {
         std::fprintf(stderr, "vornlisk: --scale %d does not fit the screen; the window opens at %s\n",
                      options.scale, opened.c_str());
     }
+    // The other player next, with the window showing what it waits for.
+    NetSession session;
+    if (options.network()) {
+        WaitingScreen waiting(view);
+        session = open_net_session(options, waiting);
+        if (!session.link) return session.exit_status;
+    }
     // Created only once the window is there, so that a run without a
     // display leaves no empty recording behind.
     RecordingFile recording;
     if (options.record && !recording.open(*options.record)) return usage;
-    catch_hangup();
 
     SDL_StartTextInput();
     AudioOutput audio;
