@@ -18,8 +18,10 @@ endif()
 # The manual page and the change log, compressed as Debian keeps them (no
 # name or time stamp in the gzip header, so the same sources give the same files).
 set(VORNLISK_MAN_PAGE ${CMAKE_BINARY_DIR}/share/man/man6/vornlisk.6.gz)
+set(VORNLISK_SERVER_MAN_PAGE ${CMAKE_BINARY_DIR}/share/man/man6/vornlisk-server.6.gz)
 set(VORNLISK_CHANGELOG ${CMAKE_BINARY_DIR}/share/doc/vornlisk/changelog.gz)
-foreach(pair "docs/vornlisk.6|${VORNLISK_MAN_PAGE}" "packaging/changelog|${VORNLISK_CHANGELOG}")
+foreach(pair "docs/vornlisk.6|${VORNLISK_MAN_PAGE}" "docs/vornlisk-server.6|${VORNLISK_SERVER_MAN_PAGE}"
+             "packaging/changelog|${VORNLISK_CHANGELOG}")
   string(REPLACE "|" ";" pair ${pair})
   list(GET pair 0 source)
   list(GET pair 1 compressed)
@@ -31,12 +33,14 @@ foreach(pair "docs/vornlisk.6|${VORNLISK_MAN_PAGE}" "packaging/changelog|${VORNL
     DEPENDS ${CMAKE_SOURCE_DIR}/${source}
     VERBATIM)
 endforeach()
-add_custom_target(compressed_docs ALL DEPENDS ${VORNLISK_MAN_PAGE} ${VORNLISK_CHANGELOG})
+add_custom_target(compressed_docs ALL DEPENDS ${VORNLISK_MAN_PAGE} ${VORNLISK_SERVER_MAN_PAGE} ${VORNLISK_CHANGELOG})
 
-install(TARGETS vornlisk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The room server beside the game (in /usr/games in the package, as Debian
+# keeps game servers).
+install(TARGETS vornlisk vornlisk-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${BUNDLED_SPRITES} DESTINATION ${CMAKE_INSTALL_DATADIR}/vornlisk/drive_a)
 install(FILES packaging/org.vornlisk.vornlisk.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/org.vornlisk.vornlisk.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/share/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
-install(FILES ${VORNLISK_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${VORNLISK_MAN_PAGE} ${VORNLISK_SERVER_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES README.md COPYING packaging/copyright ${VORNLISK_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})

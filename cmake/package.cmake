@@ -11,7 +11,9 @@ keyboard; each picks one of four spells and casts it at the other, and a
 spell can be dodged. Around the duel there are an intro animation, a
 title tune on an emulated OPL2 FM synthesiser, a mouse-driven menu and a
 game-over screen. The game can also run headless, driven by a script,
-writing screenshots and sound to files.")
+writing screenshots and sound to files. Two players on two machines play
+one duel over the network, directly or through vornlisk-server, which
+pairs games by a room name and relays their play.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

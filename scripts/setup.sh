@@ -11,6 +11,7 @@ set -euo pipefail
 play_packages=(
     build-essential cmake pkg-config
     libsdl2-dev libtoml11-dev libadplug-dev libpng-dev zlib1g-dev libenet-dev # libtoml11-dev: the window's settings file
+    libboost-dev # Boost.Beast and Boost.Asio (header-only) of vornlisk-server
     console-setup-linux # the VGA console fonts the glyph tables are made from
 )
 # What the tests, benchmarks, fuzzing and the package checks need as well.
@@ -21,6 +22,7 @@ test_packages=(
     x11-xkb-utils xkb-data # setxkbmap: the window tests play on a French layout too
     util-linux valgrind # setpriv and memcheck for the reliability tests
     iproute2 nftables vde-switch vde-wirefilter bc # namespaces, loss, delay and sums of bench/network_play.sh
+    nginx openssl # the room server behind nginx as its TLS front, with a certificate the test makes
     clang-format # the formatting check of .ci/run
     dpkg-dev file lintian desktop-file-utils appstream man-db # building and checking the Debian package and its manual page
 )

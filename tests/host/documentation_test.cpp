@@ -13,6 +13,7 @@
 
 #include "host/common/options.h"
 #include "platform/program_end.h"
+#include "server/server_options.h"
 
 namespace vornlisk {
 namespace {
@@ -58,11 +59,11 @@ std::string roff_text(std::string line) {
 }
 
 // The manual page's sections: for each, the tags of its .TP items in order.
-std::map<std::string, std::vector<std::string>> man_page_tags() {
+std::map<std::string, std::vector<std::string>> man_page_tags(const std::string& page = "docs/vornlisk.6") {
     std::map<std::string, std::vector<std::string>> tags;
     std::string section;
     bool tag_follows = false;
-    for (const std::string& line : lines_of(source_file("docs/vornlisk.6"))) {
+    for (const std::string& line : lines_of(source_file(page))) {
         if (line.starts_with(".SH ")) {
             section = roff_text(line);
             replace_all(section, "\"", "");
@@ -123,6 +124,15 @@ TEST(Documentation, help_readme_and_manual_page_name_the_same_options) {
     EXPECT_EQ(option_words(man_page_tags()["OPTIONS"]), in_help) << "manual page, OPTIONS";
 }
 
+TEST(Documentation, the_servers_help_readme_and_manual_page_name_the_same_options) {
+    const Names in_help = option_words(lines_of(server::server_help_text()));
+    ASSERT_TRUE(in_help.contains("--max-per-address")) << "the server's help text was not read";
+    EXPECT_EQ(option_words(readme_first_cells("Server option")), in_help)
+        << "README, table of server options";
+    EXPECT_EQ(option_words(man_page_tags("docs/vornlisk-server.6")["OPTIONS"]), in_help)
+        << "vornlisk-server(6), OPTIONS";
+}
+
 TEST(Documentation, readme_and_manual_page_name_the_same_hotkeys) {
     const std::vector<std::string> in_readme = readme_first_cells("Hotkey");
     ASSERT_FALSE(in_readme.empty());
@@ -143,8 +153,11 @@ TEST(Documentation, manual_page_gives_every_exit_status) {
 }
 
 TEST(Documentation, manual_page_and_metainfo_carry_the_project_version) {
-    const std::string first_lines = source_file("docs/vornlisk.6").substr(0, 200);
-    EXPECT_NE(first_lines.find("\"vornlisk " VORNLISK_VERSION "\""), std::string::npos) << first_lines;
+    for (const char* page : {"docs/vornlisk.6", "docs/vornlisk-server.6"}) {
+        const std::string first_lines = source_file(page).substr(0, 200);
+        EXPECT_NE(first_lines.find("\"vornlisk " VORNLISK_VERSION "\""), std::string::npos)
+            << page << first_lines;
+    }
     EXPECT_NE(source_file("packaging/org.vornlisk.vornlisk.metainfo.xml")
                   .find("<release version=\"" VORNLISK_VERSION "\""),
               std::string::npos)

@@ -85,6 +85,7 @@ const std::vector<Layer>& layers() {
     static const std::vector<Layer> order{
         {"platform", {}},
         {"room", {}},
+        {"server", {"room"}},
         {"data", {"platform"}},
         {"assets", {"data", "platform"}},
         {"presentation", {"data", "platform"}},
