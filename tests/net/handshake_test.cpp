@@ -46,6 +46,23 @@ TEST(NetHandshake, two_sides_play_only_the_same_program_on_the_same_drive) {
     }
 }
 
+TEST(NetHandshake, a_host_refuses_another_version_with_its_own_alone) {
+    const Identity here{"1.0.0", "0123456789ab", 5};
+    EXPECT_TRUE(same_version(here, net_protocol_version, "1.0.0"));
+    EXPECT_FALSE(same_version(here, net_protocol_version, "1.0.1"));
+    EXPECT_FALSE(same_version(here, net_protocol_version + 1, "1.0.0"));
+    const Refusal refusal = refusal_of(here);
+    EXPECT_EQ(refusal.protocol, net_protocol_version);
+    EXPECT_EQ(refusal.version, "1.0.0");
+    const Identity joiner{"1.0.1", "ba9876543210", 5};
+    EXPECT_EQ(
+        refusal_text(joiner, refusal),
+        "the other player runs vornlisk 1.0.0, this is vornlisk 1.0.1 (ba9876543210): both need the same "
+        "program");
+    // A refusal that names no difference is still one.
+    EXPECT_EQ(refusal_text(here, refusal), "the other player refused the game");
+}
+
 TEST(NetHandshake, each_player_moves_their_own_mage_with_either_key_set) {
     const KeyPress up{0, scan::up, false}, left{0, scan::left, false};
     const KeyPress digit_8{'8', 0, false}, digit_4{'4', 0, false}, digit_0{'0', 0, false};

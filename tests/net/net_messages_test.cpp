@@ -37,6 +37,7 @@ TEST(NetMessages, every_kind_reads_back_as_written) {
     const std::vector<Message> messages = {
         Hello{7, identity},
         welcome,
+        Refusal{2, "1.0.0"},
         Ready{},
         Start{1000},
         inputs_of_each_kind(),

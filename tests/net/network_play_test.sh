@@ -11,7 +11,8 @@
 #  - Ctrl+C, kill and SIGHUP: a waiting side gives up with one line and
 #    status 0; a playing side ends with status 0 and says goodbye, so the
 #    other side's "the other player left" needs no 5 s of silence.
-#  - Other drive A: files on one side: both sides say so and exit 2.
+#  - Other drive A: files on the joiner: it says so and exits 2; the host
+#    says so and waits on for a joiner with the same files.
 #   network_play_test.sh VORNLISK_BINARY
 set -euo pipefail
 
@@ -199,20 +200,32 @@ status_of "$hangup_pid"
 [[ "$status" == 0 && ! -s "$work/hangup/err" ]] || fail "SIGHUP ended a headless run with status $status"
 echo "SIGHUP ends a headless run with status 0"
 
-# Other drive A: files on the joiner: one byte of one sprite changed.
+# Other drive A: files on the joiner: one byte of one sprite changed. The
+# joiner says so and exits 2; the host says so in one line and waits on,
+# and then plays with a joiner of the same files.
 cp -r "$drive" "$work/other_drive"
 chmod -R u+w "$work/other_drive"
 printf 'X' | dd of="$work/other_drive/Spell1.gif" bs=1 seek=20 conv=notrunc status=none
-start_host drive_host "$work/long.txt"
+printf 'wait 1000\n' >"$work/short.txt"
+start_host drive_host "$work/short.txt"
 start_joiner drive_joiner "$work/long.txt" --drive-a "$work/other_drive"
 status_of "$joiner_pid"
 joiner_status=$status
+[[ "$joiner_status" == 2 ]] || fail "a joiner with other drive A: files ended with status $joiner_status, not 2"
+[[ $(wc -l <"$work/drive_joiner/err") == 1 ]] && grep -q "drive A: files differ" "$work/drive_joiner/err" ||
+    fail "the joiner did not say in one line that the drive A: files differ"
+for _ in $(seq 100); do
+    grep -q 'could not join' "$work/drive_host/err" && break
+    sleep 0.05
+done
+kill -0 "$host_pid" 2>/dev/null || fail "the host ended when a joiner with other drive A: files came"
+[[ $(wc -l <"$work/drive_host/err") == 1 ]] &&
+    grep -q "could not join: the other player's drive A: files differ.*; still waiting" "$work/drive_host/err" ||
+    fail "the host did not say in one line that the joiner's drive A: files differ"
+start_joiner same_drive_joiner "$work/short.txt"
 status_of "$host_pid"
 host_status=$status
-[[ "$host_status" == 2 && "$joiner_status" == 2 ]] ||
-    fail "other drive A: files ended with status $host_status on the host and $joiner_status on the joiner, not 2"
-for side in drive_host drive_joiner; do
-    [[ $(wc -l <"$work/$side/err") == 1 ]] && grep -q "drive A: files differ" "$work/$side/err" ||
-        fail "$side did not say in one line that the drive A: files differ"
-done
-echo "other drive A: files: both sides said so and exited 2"
+status_of "$joiner_pid"
+[[ "$host_status" == 0 ]] || fail "the host ended with status $host_status after the joiner with the same files"
+grep -q 'joined' "$work/drive_host/out" || fail "the joiner with the same files did not get in"
+echo "other drive A: files: the joiner said so and exited 2, the host waited on for one with the same files"

@@ -1,5 +1,10 @@
 #include "net/test_peer.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <stdexcept>
 #include <variant>
@@ -128,6 +133,65 @@ void TestPeer::play(const std::vector<TimedKey>& keys, int wall_limit_ms) {
             host_second = hash->second;
         }
     }
+}
+
+namespace {
+
+sockaddr_in loopback(std::uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+int udp_socket() {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) throw std::runtime_error("socket failed");
+    return fd;
+}
+
+}  // namespace
+
+ConnectFlood::ConnectFlood(std::uint16_t port) : port_(port) {
+    // ENet connects to a plain socket, which keeps the datagram.
+    const int catcher = udp_socket();
+    sockaddr_in address = loopback(0);
+    socklen_t size = sizeof address;
+    if (bind(catcher, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        getsockname(catcher, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        close(catcher);
+        throw std::runtime_error("cannot bind a UDP socket");
+    }
+    {
+        if (enet_initialize() != 0) throw std::runtime_error("enet_initialize failed");
+        ENetHost* client = enet_host_create(nullptr, 1, 1, 0, 0);
+        ENetAddress target{};
+        enet_address_set_host_ip(&target, "127.0.0.1");
+        target.port = ntohs(address.sin_port);
+        enet_host_connect(client, &target, 1, 0);
+        enet_host_flush(client);
+        std::uint8_t bytes[1500];
+        const ssize_t got = recv(catcher, bytes, sizeof bytes, 0);
+        enet_host_destroy(client);
+        enet_deinitialize();
+        if (got <= 0) throw std::runtime_error("no CONNECT datagram caught");
+        datagram_.assign(bytes, bytes + got);
+    }
+    close(catcher);
+    for (std::size_t i = 0; i < sockets; ++i) sockets_.push_back(udp_socket());
+}
+
+ConnectFlood::~ConnectFlood() {
+    for (const int fd : sockets_) close(fd);
+}
+
+void ConnectFlood::send_one() {
+    const sockaddr_in target = loopback(port_);
+    const int fd = sockets_[sent_ % sockets_.size()];
+    sendto(fd, datagram_.data(), datagram_.size(), 0, reinterpret_cast<const sockaddr*>(&target),
+           sizeof target);
+    ++sent_;
 }
 
 Identity source_tree_identity() { return own_identity(drive_a_hash(VORNLISK_SOURCE_DIR "/drive_a")); }

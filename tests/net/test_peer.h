@@ -51,6 +51,29 @@ private:
     bool left_ = false;
 };
 
+// Half-open connections to a waiting host: one ENet CONNECT datagram, as
+// ENet sends it, caught on a plain UDP socket, then sent again as it is
+// from sockets of its own, each a connection from another address that
+// never follows up (as one with a forged sender would not).
+class ConnectFlood {
+public:
+    explicit ConnectFlood(std::uint16_t port);
+    ~ConnectFlood();
+    ConnectFlood(const ConnectFlood&) = delete;
+    ConnectFlood& operator=(const ConnectFlood&) = delete;
+    // The datagram once more, from the next of `sockets` sockets in turn.
+    void send_one();
+    std::size_t sent() const { return sent_; }
+
+    static constexpr std::size_t sockets = 600;
+
+private:
+    std::uint16_t port_;
+    std::vector<std::uint8_t> datagram_;
+    std::vector<int> sockets_;
+    std::size_t sent_ = 0;
+};
+
 // The identity of this build on the bundled drive A: folder of the source
 // tree, which a host started with --drive-a on that folder has too.
 Identity source_tree_identity();

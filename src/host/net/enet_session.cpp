@@ -4,8 +4,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <thread>
+#include <variant>
+#include <vector>
 
 #include "host/common/wall_pacer.h"
 #include "host/net/handshake.h"
@@ -52,6 +55,19 @@ std::shared_ptr<EnetLibrary> enet_library() {
     return library;
 }
 
+void send_to(ENetHost* host, ENetPeer* peer, const Message& message) {
+    const std::vector<std::uint8_t> bytes = encode_message(message);
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (packet != nullptr && enet_peer_send(peer, 0, packet) != 0) enet_packet_destroy(packet);
+    enet_host_flush(host);
+}
+
+std::string address_text(const ENetAddress& address) {
+    char name[64] = "";
+    enet_address_get_host_ip(&address, name, sizeof name);
+    return std::string(name) + ":" + std::to_string(address.port);
+}
+
 class EnetLink : public NetLink {
 public:
     EnetLink(std::shared_ptr<EnetLibrary> library, ENetHost* host)
@@ -79,11 +95,7 @@ public:
     }
 
     void send(const Message& message) override {
-        if (peer_ == nullptr) return;
-        const std::vector<std::uint8_t> bytes = encode_message(message);
-        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-        if (packet != nullptr && enet_peer_send(peer_, 0, packet) != 0) enet_packet_destroy(packet);
-        enet_host_flush(host_);
+        if (peer_ != nullptr) send_to(host_, peer_, message);
     }
 
     Event receive(int wait_ms) override {
@@ -97,6 +109,12 @@ public:
         // ENet sends it again, and silence ends the session in 5 s.
         const int got = enet_host_service(host_, &event, static_cast<enet_uint32>(wait_ms));
         if (got <= 0) return result;
+        if (event.peer != peer_) {
+            // No one but the player is let in (see from_the_player_only).
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+            if (event.type == ENET_EVENT_TYPE_CONNECT) enet_peer_reset(event.peer);
+            return result;
+        }
         switch (event.type) {
             case ENET_EVENT_TYPE_RECEIVE: {
                 DecodedMessage decoded = decode_message({event.packet->data, event.packet->dataLength});
@@ -183,9 +201,9 @@ std::optional<Message> next_message(NetLink& link, NetSession& session, Waiting&
     return std::nullopt;
 }
 
+// The message if it is the one wanted; says so if it is another.
 template <typename Wanted>
-std::optional<Wanted> expect(NetLink& link, NetSession& session, Waiting& waiting) {
-    std::optional<Message> message = next_message(link, session, waiting);
+std::optional<Wanted> wanted(const std::optional<Message>& message, NetSession& session) {
     if (!message) return std::nullopt;
     if (const Wanted* wanted = std::get_if<Wanted>(&*message)) return *wanted;
     say("the other player sent a bad message: not the greeting expected");
@@ -193,11 +211,146 @@ std::optional<Wanted> expect(NetLink& link, NetSession& session, Waiting& waitin
     return std::nullopt;
 }
 
-std::string address_text(const ENetAddress& address) {
-    char name[64] = "";
-    enet_address_get_host_ip(&address, name, sizeof name);
-    return std::string(name) + ":" + std::to_string(address.port);
+template <typename Wanted>
+std::optional<Wanted> expect(NetLink& link, NetSession& session, Waiting& waiting) {
+    return wanted<Wanted>(next_message(link, session, waiting), session);
 }
+
+// Once the game is on, datagrams from anyone but the player are dropped
+// unread: a third machine gets no answer and never reaches the game.
+int from_the_player_only(ENetHost* host, ENetEvent*) {
+    for (const ENetPeer* peer = host->peers; peer < host->peers + host->peerCount; ++peer)
+        if (peer->state != ENET_PEER_STATE_DISCONNECTED && peer->address.host == host->receivedAddress.host &&
+            peer->address.port == host->receivedAddress.port)
+            return 0;
+    return 1;
+}
+
+// The connections to a waiting host, until one is its player. ENet gives
+// each a peer slot as soon as its first datagram arrives (one CONNECT,
+// whose sender may be forged); a slot that anyone but the player holds for
+// longer than greeting_limit_ms is freed, so that half-open, silent or slow
+// connections cannot keep the player out. The first to greet with the same
+// program and drive A: files and say Ready is the player.
+class WaitingRoom {
+public:
+    // How many connections may be under way at once: a CONNECT every 10 ms
+    // leaves room for the player.
+    static constexpr std::size_t slots = 512;
+    // How long a connection may take from its first datagram to Ready.
+    static constexpr std::int64_t greeting_limit_ms = 3000;
+
+    WaitingRoom(ENetHost* host, const Welcome& game, Waiting& waiting)
+        : host_(host), game_(game), waiting_(waiting), slots_(host->peerCount) {}
+
+    // Waits for the player (welcome_sent_ms: when it was sent the Welcome),
+    // or gives nothing once waiting says not to go on.
+    ENetPeer* wait(std::int64_t& welcome_sent_ms) {
+        while (waiting_.go_on()) {
+            ENetEvent event;
+            const int got = enet_host_service(host_, &event, waiting_slice_ms);
+            if (got < 0) std::this_thread::sleep_for(std::chrono::milliseconds(waiting_slice_ms));
+            if (got > 0 && event.type == ENET_EVENT_TYPE_CONNECT) track(event.peer).stage = Stage::Greeting;
+            if (got > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT) slot_of(event.peer) = Slot{};
+            if (got > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) {
+                const bool ready = take(event.peer, {event.packet->data, event.packet->dataLength});
+                enet_packet_destroy(event.packet);
+                if (ready) {
+                    welcome_sent_ms = slot_of(event.peer).welcome_sent_ms;
+                    let_in_only(event.peer);
+                    return event.peer;
+                }
+            }
+            free_stale_slots();
+        }
+        return nullptr;
+    }
+
+private:
+    enum class Stage { Connecting, Greeting, Welcomed, Leaving };
+    struct Slot {
+        bool held = false;
+        enet_uint32 connect_id = 0;
+        std::int64_t since_ms = 0;
+        Stage stage = Stage::Connecting;
+        std::int64_t welcome_sent_ms = 0;
+    };
+
+    Slot& slot_of(const ENetPeer* peer) { return slots_[static_cast<std::size_t>(peer - host_->peers)]; }
+
+    // The slot of the connection that holds peer now, its clock started
+    // when it was first seen.
+    Slot& track(const ENetPeer* peer) {
+        Slot& slot = slot_of(peer);
+        if (!slot.held || slot.connect_id != peer->connectID) {
+            slot = Slot{};
+            slot.held = true;
+            slot.connect_id = peer->connectID;
+            slot.since_ms = wall_ms();
+        }
+        return slot;
+    }
+
+    // A message from a connection; true when it made the connection the player.
+    bool take(ENetPeer* peer, std::span<const std::uint8_t> bytes) {
+        Slot& slot = track(peer);
+        const DecodedMessage decoded = decode_message(bytes);
+        const std::string fault =
+            decoded.ok() ? "not the greeting expected" : "a bad message: " + decoded.error;
+        if (slot.stage == Stage::Greeting) {
+            const Hello* hello = decoded.ok() ? std::get_if<Hello>(&decoded.message) : nullptr;
+            if (hello == nullptr) return turn_away(peer, fault);
+            const std::string difference =
+                identity_difference(game_.identity, hello->protocol, hello->identity);
+            if (!same_version(game_.identity, hello->protocol, hello->identity.version)) {
+                send_to(host_, peer, refusal_of(game_.identity));
+                return turn_away(peer, difference);
+            }
+            send_to(host_, peer, game_);
+            slot.welcome_sent_ms = wall_ms();
+            if (!difference.empty()) return turn_away(peer, difference);
+            slot.stage = Stage::Welcomed;
+            return false;
+        }
+        if (slot.stage == Stage::Welcomed) {
+            if (decoded.ok() && std::holds_alternative<Ready>(decoded.message)) return true;
+            return turn_away(peer, fault);
+        }
+        return false;  // nothing more is read from a connection turned away
+    }
+
+    // One line, and the connection ends once what was sent to it is through.
+    bool turn_away(ENetPeer* peer, const std::string& why) {
+        say(address_text(peer->address) + " could not join: " + why + "; still waiting for the other player");
+        enet_peer_disconnect_later(peer, 0);
+        slot_of(peer).stage = Stage::Leaving;
+        return false;
+    }
+
+    void free_stale_slots() {
+        const std::int64_t now = wall_ms();
+        for (ENetPeer* peer = host_->peers; peer < host_->peers + host_->peerCount; ++peer) {
+            if (peer->state == ENET_PEER_STATE_DISCONNECTED) {
+                slot_of(peer) = Slot{};
+                continue;
+            }
+            if (now - track(peer).since_ms <= greeting_limit_ms) continue;
+            enet_peer_reset(peer);
+            slot_of(peer) = Slot{};
+        }
+    }
+
+    void let_in_only(const ENetPeer* player) {
+        for (ENetPeer* peer = host_->peers; peer < host_->peers + host_->peerCount; ++peer)
+            if (peer != player && peer->state != ENET_PEER_STATE_DISCONNECTED) enet_peer_reset(peer);
+        host_->intercept = from_the_player_only;
+    }
+
+    ENetHost* host_;
+    const Welcome& game_;
+    Waiting& waiting_;
+    std::vector<Slot> slots_;
+};
 
 }  // namespace
 
@@ -215,8 +368,7 @@ NetSession host_session(const NetEndpoint& where, const Welcome& game, std::opti
         session.exit_status = usage;
         return session;
     }
-    // One peer: once the other player is there, no one else gets in.
-    ENetHost* host = enet_host_create(&address, 1, 1, 0, 0);
+    ENetHost* host = enet_host_create(&address, WaitingRoom::slots, 1, 0, 0);
     if (host == nullptr) {
         say("cannot listen on port " + std::to_string(where.port) +
             " (in use, or not this machine's address)");
@@ -231,32 +383,14 @@ NetSession host_session(const NetEndpoint& where, const Welcome& game, std::opti
     std::printf("vornlisk: %s\n", waiting_line.c_str());
     std::fflush(stdout);
     waiting.show(waiting_line);
-    std::string joiner;
-    for (;;) {
-        if (!waiting.go_on()) {
-            give_up(session);
-            return session;
-        }
-        ENetEvent event;
-        if (enet_host_service(host, &event, waiting_slice_ms) > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
-            link->connected(event.peer);
-            joiner = address_text(event.peer->address);
-            break;
-        }
-    }
-    const std::optional<Hello> hello = expect<Hello>(*link, session, waiting);
-    if (!hello) return session;
-    Welcome welcome = game;
-    link->send(welcome);
-    const std::int64_t welcome_sent_ms = wall_ms();
-    if (const std::string difference = identity_difference(game.identity, hello->protocol, hello->identity);
-        !difference.empty()) {
-        say(difference);
-        link->close();
-        session.exit_status = usage;
+    std::int64_t welcome_sent_ms = 0;
+    ENetPeer* player = WaitingRoom(host, game, waiting).wait(welcome_sent_ms);
+    if (player == nullptr) {
+        give_up(session);
         return session;
     }
-    if (!expect<Ready>(*link, session, waiting)) return session;
+    link->connected(player);
+    const std::string joiner = address_text(player->address);
     const int round_trip_ms = static_cast<int>(wall_ms() - welcome_sent_ms);
     session.adapt_delay = !fixed_delay_ms;
     session.input_delay_ms = fixed_delay_ms ? *fixed_delay_ms : input_delay_for_round_trip(round_trip_ms, 0);
@@ -311,7 +445,15 @@ NetSession join_session(const NetEndpoint& where, const Identity& identity, Wait
     }
     link->connected(peer);
     link->send(Hello{net_protocol_version, identity});
-    const std::optional<Welcome> welcome = expect<Welcome>(*link, session, waiting);
+    const std::optional<Message> answer = next_message(*link, session, waiting);
+    if (!answer) return session;
+    if (const Refusal* refusal = std::get_if<Refusal>(&*answer)) {
+        say(refusal_text(identity, *refusal));
+        link->close();
+        session.exit_status = usage;
+        return session;
+    }
+    const std::optional<Welcome> welcome = wanted<Welcome>(answer, session);
     if (!welcome) return session;
     if (const std::string difference = identity_difference(identity, welcome->protocol, welcome->identity);
         !difference.empty()) {

@@ -18,6 +18,7 @@ enum class Tag : std::uint8_t {
     Delay = 7,
     Pause = 8,
     Bye = 9,
+    Refusal = 10,
 };
 
 constexpr std::uint16_t max_mouse_x = 639, max_mouse_y = 349;
@@ -187,6 +188,11 @@ std::vector<std::uint8_t> encode_message(const Message& message) {
                 out.u32(static_cast<std::uint32_t>(m.start_of_day_seconds));
                 out.u8(m.mouse_present ? 1 : 0);
                 return out.take();
+            } else if constexpr (std::is_same_v<M, Refusal>) {
+                Writer out(Tag::Refusal);
+                out.u16(m.protocol);
+                out.text(m.version);
+                return out.take();
             } else if constexpr (std::is_same_v<M, Ready>) {
                 return Writer(Tag::Ready).take();
             } else if constexpr (std::is_same_v<M, Start>) {
@@ -249,6 +255,13 @@ DecodedMessage decode_message(std::span<const std::uint8_t> bytes) {
                 static_cast<std::int32_t>(in.bounded(in.u32(), 0, 86399, "time of day"));
             welcome.mouse_present = in.flag("mouse flag");
             decoded.message = welcome;
+            break;
+        }
+        case Tag::Refusal: {
+            Refusal refusal;
+            refusal.protocol = in.u16();
+            refusal.version = in.text("the program version");
+            decoded.message = refusal;
             break;
         }
         case Tag::Ready:

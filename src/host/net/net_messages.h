@@ -15,7 +15,8 @@ namespace vornlisk {
 // What the two machines of a network game say to each other. Every message
 // is one packet: a kind byte, then little-endian fields. Only input travels;
 // each side runs the whole game itself.
-constexpr std::uint16_t net_protocol_version = 1;
+// 2: the rules for each side's keys, and the host's refusal.
+constexpr std::uint16_t net_protocol_version = 2;
 // The room server holds every message to the same limit.
 constexpr std::size_t max_packet_bytes = room::max_message_bytes;
 constexpr std::size_t max_identity_text = 64;  // program version, commit
@@ -45,6 +46,13 @@ struct Welcome {
     std::int32_t speed_percent = 100;
     std::int32_t start_of_day_seconds = 12 * 3600;
     bool mouse_present = true;
+};
+
+// The host's answer to a joiner of another protocol or program version:
+// its own, and nothing more of it or its game.
+struct Refusal {
+    std::uint16_t protocol = net_protocol_version;
+    std::string version;
 };
 
 // The joiner found the host's identity equal to its own.
@@ -101,7 +109,7 @@ struct Pause {
 // The sender's program has ended on its own.
 struct Bye {};
 
-using Message = std::variant<Hello, Welcome, Ready, Start, Inputs, StateHash, Delay, Pause, Bye>;
+using Message = std::variant<Hello, Welcome, Refusal, Ready, Start, Inputs, StateHash, Delay, Pause, Bye>;
 
 std::vector<std::uint8_t> encode_message(const Message& message);
 
