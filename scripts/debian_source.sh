@@ -4,6 +4,8 @@
 # machine's own Debian archives (whatever apt reads, deb822 or sources.list),
 # so the machine's apt sources are left as they are.
 #   bash scripts/debian_source.sh PACKAGE[=VERSION] FOLDER
+# Without a version, the newest that the archives can hand out (a mirror may
+# lack the files of one version and have another's).
 # Prints the path of the unpacked source tree.
 set -euo pipefail
 
@@ -39,7 +41,23 @@ apt_options=(
 )
 apt-get "${apt_options[@]}" -qq update
 name="${package%%=*}"
-(cd "$folder" && apt-get "${apt_options[@]}" -qq source "$package" >/dev/null)
+if [[ "$package" == *=* ]]; then
+    versions=("${package#*=}")
+else
+    mapfile -t versions < <(apt-cache "${apt_options[@]}" showsrc "$name" 2>/dev/null |
+        awk '$1 == "Version:" { print $2 }' | sort -u -r -V)
+fi
+fetched=""
+for version in "${versions[@]}"; do
+    if (cd "$folder" && apt-get "${apt_options[@]}" -qq source "$name=$version" >/dev/null); then
+        fetched="$version"
+        break
+    fi
+done
+[[ -n "$fetched" ]] || {
+    echo "debian_source.sh: no version of $name could be fetched" >&2
+    exit 1
+}
 tree="$(find "$folder" -mindepth 1 -maxdepth 1 -type d -name "$name-*" | sort | tail -n 1)"
 [[ -n "$tree" ]] || {
     echo "debian_source.sh: $package was not unpacked in $folder" >&2

@@ -4,6 +4,8 @@
 #   bash scripts/setup.sh test                  installs the test tools too, builds everything, runs all tests
 #   bash scripts/setup.sh web                   installs the web toolchain, builds the page and serves it
 #   bash scripts/setup.sh web-test              builds the page and the game and tests the page in Chromium
+#   bash scripts/setup.sh windows               builds the Windows zip (build-windows/vornlisk-VERSION-windows-x64.zip)
+#   bash scripts/setup.sh windows-test          builds the zip and the game and tests the zip under Wine
 # Only missing packages are installed (with sudo unless run as root).
 set -euo pipefail
 
@@ -31,14 +33,20 @@ web_packages=(emscripten)
 # Its tests: Debian's Chromium, driven from Node.js by puppeteer-core
 # (tests/web/package.json, from npm).
 browser_test_packages=(chromium)
+# The Windows zip: Debian's cross compiler, its zlib, dpkg-parsechangelog for
+# the versions of the source packages the other libraries are built from,
+# and the Boost headers of the room server; Wine to test the zip.
+windows_packages=(mingw-w64 libz-mingw-w64-dev dpkg-dev libboost1.74-dev libssl-dev)
+windows_test_packages=(wine wine64)
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$repo/build"
 build_web="$repo/build-web"
+build_windows="$repo/build-windows"
 site_port=8000
 
 usage() {
-    echo "usage: bash scripts/setup.sh play [game options] | test | web | web-test" >&2
+    echo "usage: bash scripts/setup.sh play [game options] | test | web | web-test | windows | windows-test" >&2
     exit 2
 }
 
@@ -84,6 +92,26 @@ build_site() {
     cmake --build "$build_web" -j "$(nproc)"
 }
 
+# The native game and the build-time tools the zip's build runs, in the build
+# folder as it is configured (by a build of the game or of everything).
+build_native_tools() {
+    if [[ -f "$build/CMakeCache.txt" ]]; then
+        cmake --build "$build" --target vornlisk fontgen -j "$(nproc)"
+    else
+        build_game
+    fi
+}
+
+# The zip, cross-compiled; the glyph tables come from the native fontgen.
+# The libraries are built once and kept (scripts/windows_libraries.sh).
+build_zip() {
+    bash "$repo/scripts/windows_libraries.sh" "$build_windows/libraries"
+    cmake -S "$repo" -B "$build_windows" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/windows_x64_toolchain.cmake" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNLISK_TESTS=OFF -DVORNLISK_FONTGEN="$build/fontgen" \
+        -DVORNLISK_WINDOWS_LIBRARIES="$build_windows/libraries"
+    cmake --build "$build_windows" --target windows_zip -j "$(nproc)"
+}
+
 (($# >= 1)) || usage
 command="$1"
 shift
@@ -119,6 +147,20 @@ web-test)
     # The tests play in real time and wait for the browser, not the
     # processor: they run side by side.
     cd "$repo/tests/web" && node --test --test-concurrency=8 .
+    ;;
+windows)
+    (($# == 0)) || usage
+    install_missing_packages "${play_packages[@]}" "${windows_packages[@]}"
+    build_native_tools
+    build_zip
+    ls "$build_windows"/vornlisk-*-windows-x64.zip
+    ;;
+windows-test)
+    (($# == 0)) || usage
+    install_missing_packages "${play_packages[@]}" "${windows_packages[@]}" "${windows_test_packages[@]}"
+    build_native_tools
+    build_zip
+    bash "$repo/tests/windows/windows_test.sh" "$build/bin/vornlisk" "$build_windows"/vornlisk-*-windows-x64/
     ;;
 *)
     usage

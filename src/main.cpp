@@ -1,8 +1,11 @@
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "host/common/options.h"
 #include "host/headless/headless_main.h"
+#include "platform/os_services.h"
 #include "platform/program_end.h"
 #ifdef VORNLISK_HAVE_SDL
 #include "host/sdl/window_main.h"
@@ -24,9 +27,16 @@ int run_window_host([[maybe_unused]] int argc, [[maybe_unused]] const char* cons
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc_given, char** argv_given) {
+    vornlisk::os::prepare_console();
     try {
-        const vornlisk::ParsedOptions parsed = vornlisk::parse_options(argc, argv);
+        // The options are UTF-8, as all the program's text is.
+        const std::vector<std::string> arguments = vornlisk::os::utf8_arguments(argc_given, argv_given);
+        std::vector<const char*> argv;
+        for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+        argv.push_back(nullptr);
+        const int argc = static_cast<int>(arguments.size());
+        const vornlisk::ParsedOptions parsed = vornlisk::parse_options(argc, argv.data());
         if (!parsed.ok()) {
             std::fprintf(stderr, "vornlisk: %s\n", parsed.error.c_str());
             return static_cast<int>(vornlisk::ExitStatus::Usage);
@@ -41,7 +51,7 @@ int main(int argc, char** argv) {
         }
         if (parsed.options.headless && !parsed.options.write_config)
             return vornlisk::run_headless(parsed.options);
-        return run_window_host(argc, argv, parsed.options);
+        return run_window_host(argc, argv.data(), parsed.options);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vornlisk: %s\n", error.what());
         return static_cast<int>(vornlisk::ExitStatus::Error);

@@ -1,14 +1,10 @@
 #include "platform/drive_a.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <system_error>
 
 #include "platform/program_ending.h"
+#include "platform/utf8_path.h"
 
 namespace vornlisk {
 
@@ -24,7 +20,8 @@ constexpr int longest_read = 32767;
 // the folder, so that a player sees where the game looked.
 [[noreturn]] void drive_fault(std::string_view message, const fs::path& root,
                               std::source_location where = std::source_location::current()) {
-    run_time_error(message, root.empty() ? "drive A: has no folder" : "drive A: is " + root.string(), where);
+    run_time_error(message, root.empty() ? "drive A: has no folder" : "drive A: is " + utf8_text(root),
+                   where);
 }
 
 bool same_letters(std::string_view a, std::string_view b) {
@@ -57,7 +54,7 @@ fs::path find_entry(const fs::path& root, std::string_view name) {
     fs::path found;
     for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
         const fs::path& entry = entries->path();
-        const std::string entry_name = entry.filename().string();
+        const std::string entry_name = utf8_text(entry.filename());
         if (entry_name == name) return entry;
         if (found.empty() && same_letters(entry_name, name)) found = entry;
     }
@@ -65,63 +62,49 @@ fs::path find_entry(const fs::path& root, std::string_view name) {
     return found;
 }
 
-bool refused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
-
-// Plain POSIX descriptors: the drive keeps a read buffer of its own, and
-// stdio would add a second one, its allocation and its locking to every open.
-int open_file(const fs::path& path, int flags) { return ::open(path.c_str(), flags | O_CLOEXEC, 0666); }
-
-int open_existing(const fs::path& path, const fs::path& root) {
+os::File open_existing(const fs::path& path, const fs::path& root) {
     std::error_code error;
     // A link in the drive's folder may not lead out of it.
     const fs::path target = fs::canonical(path, error);
     if (error || target.parent_path() != fs::canonical(root, error)) drive_fault("Path not found", root);
     // Only a plain file can be read through: a read from a pipe would wait for ever.
     if (!fs::is_regular_file(target, error)) drive_fault("Path/File access error", root);
-    if (const int file = open_file(path, O_RDWR); file >= 0) return file;
-    if (!refused(errno)) drive_fault("Device I/O error", root);
+    os::Opening opening = os::open_file(path, os::Access::read_write);
+    if (opening.file.is_open()) return std::move(opening.file);
+    if (opening.fault != os::Fault::refused) drive_fault("Device I/O error", root);
     // A file that may not be written is opened for reading only.
-    if (const int file = open_file(path, O_RDONLY); file >= 0) return file;
-    drive_fault(refused(errno) ? "Path/File access error" : "Device I/O error", root);
+    opening = os::open_file(path, os::Access::read);
+    if (opening.file.is_open()) return std::move(opening.file);
+    drive_fault(opening.fault == os::Fault::refused ? "Path/File access error" : "Device I/O error", root);
 }
 
-// The usual case: the name as given is a plain file of the root itself, not a
-// link, so it cannot lead elsewhere and no scan of the folder is needed.
-// -1 when that does not hold, or when the file cannot be opened for writing;
-// the general way then decides. O_NOFOLLOW keeps a link put in its place
-// after the look from being followed.
-int open_plain_file(const fs::path& path) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
-    return open_file(path, O_RDWR | O_NOFOLLOW);
-}
-
-int create_empty(const fs::path& path, const fs::path& root) {
-    if (const int file = open_file(path, O_RDWR | O_CREAT | O_EXCL); file >= 0) return file;
-    if (refused(errno)) drive_fault("Permission denied", root);
-    if (errno == ENAMETOOLONG) drive_fault("Bad file name", root);
+os::File create_empty(const fs::path& path, const fs::path& root) {
+    os::Opening opening = os::create_file(path);
+    if (opening.file.is_open()) return std::move(opening.file);
+    if (opening.fault == os::Fault::refused) drive_fault("Permission denied", root);
+    if (opening.fault == os::Fault::too_long) drive_fault("Bad file name", root);
     drive_fault("Device I/O error", root);
 }
 
 }  // namespace
 
-DriveA::~DriveA() {
-    if (file_ >= 0) ::close(file_);
-}
-
 void DriveA::open(std::string_view dos_path) {
-    if (file_ >= 0) run_time_error("File already open");
+    if (file_.is_open()) run_time_error("File already open");
     const std::string_view name = file_name_of(dos_path);
     if (root_.empty()) drive_fault("Disk not ready", root_);
     if (name.empty()) {
         std::error_code error;
         drive_fault(fs::is_directory(root_, error) ? "Path/File access error" : "Path not found", root_);
     }
-    const fs::path path = root_ / fs::path(std::string(name));
-    // A plain file found inside the root also shows that the root is a folder.
-    file_ = open_plain_file(path);
+    const fs::path path = root_ / utf8_path(name);
+    // The usual case: the name as given is a plain file of the root itself,
+    // not a link, so it cannot lead elsewhere and no scan of the folder is
+    // needed; found, it also shows that the root is a folder. When that does
+    // not hold, or the file cannot be opened for writing, the general way
+    // decides.
+    file_ = std::move(os::open_plain_file(path).file);
     fs::path opened = path;
-    if (file_ < 0) {
+    if (!file_.is_open()) {
         std::error_code error;
         if (!fs::is_directory(root_, error)) drive_fault("Path not found", root_);
         const fs::path entry = find_entry(root_, name);
@@ -138,7 +121,7 @@ void DriveA::open(std::string_view dos_path) {
 
 std::string DriveA::read(int count) {
     if (count < 0 || count > longest_read) run_time_error("Illegal function call");
-    if (file_ < 0) run_time_error("Bad file number");
+    if (!file_.is_open()) run_time_error("Bad file number");
     std::string bytes(static_cast<std::size_t>(count), '\0');
     std::size_t filled = 0;
     while (filled < bytes.size()) {
@@ -161,11 +144,9 @@ std::string DriveA::read(int count) {
 // One read into the buffer: a small file comes in whole without a second
 // call to find its end, which only a read that gets nothing shows.
 std::size_t DriveA::fill_buffer() {
-    for (;;) {
-        const ssize_t count = ::read(file_, buffer_.data(), buffer_.size());
-        if (count >= 0) return static_cast<std::size_t>(count);
-        if (errno != EINTR) run_time_error("Device I/O error");
-    }
+    const std::ptrdiff_t count = file_.read(buffer_);
+    if (count < 0) run_time_error("Device I/O error");
+    return static_cast<std::size_t>(count);
 }
 
 std::int16_t DriveA::read_word() {
@@ -176,8 +157,7 @@ std::int16_t DriveA::read_word() {
 }
 
 void DriveA::close_all() {
-    if (file_ >= 0) ::close(file_);
-    file_ = -1;
+    file_ = os::File();
     open_path_.clear();
     open_name_.clear();
     buffer_pos_ = 0;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/os_services.h"
+
 namespace vornlisk {
 
 // The files on drive A:, kept in a host folder. "A:\NAME" is matched without
@@ -14,7 +16,6 @@ namespace vornlisk {
 class DriveA {
 public:
     explicit DriveA(std::filesystem::path root = {}) : root_(std::move(root)) {}
-    ~DriveA();
     DriveA(const DriveA&) = delete;
     DriveA& operator=(const DriveA&) = delete;
 
@@ -26,7 +27,7 @@ public:
     std::string read(int count);
     std::int16_t read_word();
     void close_all();
-    bool is_open() const { return file_ >= 0; }
+    bool is_open() const { return file_.is_open(); }
     // The host file behind file number 1 and its name as the game gave it;
     // empty when none is open.
     const std::filesystem::path& open_path() const { return open_path_; }
@@ -36,7 +37,7 @@ private:
     std::size_t fill_buffer();
 
     std::filesystem::path root_;
-    int file_ = -1;  // the descriptor of file number 1
+    os::File file_;  // file number 1
     std::filesystem::path open_path_;
     std::string open_name_;
     std::vector<std::uint8_t> buffer_;

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include "platform/machine.h"
+#include "platform/utf8_path.h"
 
 namespace vornlisk {
 
@@ -11,7 +12,7 @@ void close_all_files() { machine().drive_a.close_all(); }
 std::string open_file_location() {
     const DriveA& drive = machine().drive_a;
     if (drive.open_path().empty()) return {};
-    return drive.open_name() + " (" + drive.open_path().string() + ")";
+    return drive.open_name() + " (" + utf8_text(drive.open_path()) + ")";
 }
 
 }  // namespace vornlisk

@@ -114,6 +114,22 @@ const MalformedCase malformed_cases[] = {
     {"wait 1\nshot ../a.png\n", 2, "shot \"../a.png\" has a \"..\" part"},
     {"shot sub/../../a.png\n", 1, "has a \"..\" part"},
     {"shot sub/../a.png\n", 1, "has a \"..\" part"},  // inside again, but refused all the same
+    // Names that Windows reads as something other than a file in the folder
+    // are refused on every system.
+    {"shot ..\\x.png\n", 1, "shot \"..\\x.png\" has a \"..\" part"},
+    {"shot sub\\..\\..\\x.png\n", 1, "has a \"..\" part"},
+    {"shot \\x.png\n", 1, "is an absolute path"},
+    {"shot \\\\server\\share\\x.png\n", 1, "is an absolute path"},
+    {"shot C:x.png\n", 1, "shot \"C:x.png\" names a drive"},
+    {"shot c:\\x.png\n", 1, "names a drive"},
+    {"shot x.png:hidden.png\n", 1, "has a \":\""},
+    {"shot NUL.png\n", 1, "has the part \"NUL.png\", which is a device on Windows"},
+    {"shot con.PNG\n", 1, "which is a device"},
+    {"shot aux.tar.png\n", 1, "which is a device"},
+    {"shot COM1.png\n", 1, "which is a device"},
+    {"shot lpt9.png\n", 1, "which is a device"},
+    {"shot sub/nul/x.png\n", 1, "has the part \"nul\""},
+    {"shot sub./x.png\n", 1, "has the part \"sub.\" ending in a dot or a blank"},
     {"quit now\n", 1, "quit takes no arguments"},
     {"type caf\xC3\xA9\n", 1, "invalid character (byte 0xC3) in column 9"},
     {"key \x1b\n", 1, "invalid character (byte 0x1B)"},
@@ -190,8 +206,11 @@ TEST(ScriptParser, empty_script_has_run_out_at_once) {
 }
 
 TEST(ScriptParser, shot_names_inside_the_folder_are_taken_as_written) {
-    for (const char* name : {"a.png", "A.PnG", "sub/a.png", "sub/deeper/a.png", "./a.png", "sub//a.png",
-                             "..a.png", "a..png", "...png", "sub/..png", "-.png"}) {
+    for (const char* name :
+         {"a.png", "A.PnG", "sub/a.png", "sub/deeper/a.png", "./a.png", "sub//a.png", "..a.png", "a..png",
+          "...png", "sub/..png", "-.png",
+          // near the names that Windows keeps for its devices, but none of them
+          "console.png", "nullify.png", "com0.png", "com10.png", "lpt.png", "con_.png", "sub\\a.png"}) {
         const ParsedScript parsed = parse_script(std::string("shot ") + name + "\n", "s");
         ASSERT_TRUE(parsed.ok()) << name << ": " << parsed.error;
         EXPECT_EQ(parsed.script.commands.at(0).shot_name, name);

@@ -55,44 +55,9 @@ status_of() {
 }
 
 # The two sides' scripts: KALDREN's keys on the host, which also works the
-# menu, BRYX's on the joiner. Each presses one key of the other set, which
-# acts for its own mage. Shots at the same virtual times on both sides.
-duel_casts=400
-{
-    echo "wait 14000"
-    echo "shot menu.png"
-    echo "mouse 300 90 1"; echo "wait 20"; echo "mouse 300 90 0"; echo "wait 20"
-    echo "key 4"
-    for ((i = 0; i < duel_casts; ++i)); do
-        echo "key z"
-        [[ $i == 20 ]] && echo "shot duel.png"
-        echo "wait 100"
-    done
-    echo "wait 3000"
-    echo "shot game_over.png"
-    echo "key Escape"; echo "key Enter"
-    echo "wait 14000"
-    echo "mouse 300 150 1"; echo "wait 20"; echo "mouse 300 150 0"; echo "wait 3000"
-    echo "shot farewell.png"
-    echo "key Space"
-    echo "wait 3000"
-} >"$work/kaldren.txt"
-{
-    echo "wait 14000"
-    echo "shot menu.png"
-    echo "wait 40"
-    echo "key Up"
-    for ((i = 0; i < duel_casts; ++i)); do
-        echo "key 5"
-        [[ $i == 20 ]] && echo "shot duel.png"
-        echo "wait 100"
-    done
-    echo "wait 3000"
-    echo "shot game_over.png"
-    echo "wait 17020"
-    echo "shot farewell.png"
-    echo "wait 3000"
-} >"$work/bryx.txt"
+# menu, BRYX's on the joiner, with shots at the same virtual times.
+write_game_script "$work/kaldren.txt" host
+write_game_script "$work/bryx.txt" joiner
 
 start_host host "$work/kaldren.txt" --input-delay 10 --record session.txt
 start_joiner joiner "$work/bryx.txt" --record session.txt

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "host/common/integer_text.h"
+#include "platform/os_services.h"
+#include "platform/utf8_path.h"
 
 namespace vornlisk {
 
@@ -44,7 +46,7 @@ std::function<std::string(Options&, std::string_view)> path(
     std::optional<std::filesystem::path> Options::*field) {
     return [field](Options& options, std::string_view value) {
         if (value.empty()) return std::string("needs a file name");
-        options.*field = std::filesystem::path(value);
+        options.*field = utf8_path(value);
         return std::string();
     };
 }
@@ -52,7 +54,7 @@ std::function<std::string(Options&, std::string_view)> path(
 std::function<std::string(Options&, std::string_view)> folder(std::filesystem::path Options::*field) {
     return [field](Options& options, std::string_view value) {
         if (value.empty()) return std::string("needs a folder");
-        options.*field = std::filesystem::path(value);
+        options.*field = utf8_path(value);
         return std::string();
     };
 }
@@ -142,14 +144,19 @@ const std::vector<OptionRule>& option_rules() {
 
 }  // namespace
 
+// The bundled sprite files are found from the running program's own file:
+// beside it in the Windows zip, in the data folder beside its bin/ folder
+// where it is installed (or in the build tree, laid out as installed).
 std::filesystem::path default_drive_a() {
-    // The kernel's link names the running binary itself, wherever it was
-    // started from and through whatever links.
     std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    const std::filesystem::path bin_folder =
-        error ? std::filesystem::current_path(error) : program.parent_path();
-    return bin_folder.parent_path() / "share" / "vornlisk" / "drive_a";
+    const std::filesystem::path program = os::program_path();
+    const std::filesystem::path program_folder =
+        program.empty() ? std::filesystem::current_path(error) : program.parent_path();
+#ifdef VORNLISK_DRIVE_A_BESIDE_PROGRAM
+    return program_folder / "drive_a";
+#else
+    return program_folder.parent_path() / "share" / "vornlisk" / "drive_a";
+#endif
 }
 
 std::string version_text() { return "vornlisk " VORNLISK_VERSION "\n"; }

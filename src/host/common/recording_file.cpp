@@ -1,12 +1,10 @@
 #include "host/common/recording_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <system_error>
+
+#include "platform/os_services.h"
+#include "platform/utf8_path.h"
 
 namespace vornlisk {
 
@@ -15,7 +13,7 @@ namespace {
 constexpr const char* exists = "the file exists (a recording never writes over a file)";
 
 void say_refusal(const std::filesystem::path& path, const char* reason) {
-    std::fprintf(stderr, "vornlisk: --record %s: %s\n", path.c_str(), reason);
+    std::fprintf(stderr, "vornlisk: --record %s: %s\n", utf8_text(path).c_str(), reason);
 }
 
 }  // namespace
@@ -33,13 +31,10 @@ bool RecordingFile::open(const std::filesystem::path& path) {
     path_ = path;
     // Created exclusively, so that a file that appeared since the check is
     // not written over either.
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor >= 0) {
-        ::close(descriptor);
-        file_.open(path, std::ios::binary | std::ios::trunc);
-    }
-    if (descriptor < 0 || !file_) {
-        say_refusal(path, errno == EEXIST ? exists : std::strerror(errno));
+    const os::Opening created = os::create_file(path);
+    if (created.file.is_open()) file_.open(path, std::ios::binary | std::ios::trunc);
+    if (!created.file.is_open() || !file_) {
+        say_refusal(path, created.fault == os::Fault::exists ? exists : created.reason.c_str());
         return false;
     }
     recorder_.emplace(file_);
@@ -50,7 +45,7 @@ bool RecordingFile::finish() {
     if (!recorder_) return true;
     file_.flush();
     if (file_) return true;
-    std::fprintf(stderr, "vornlisk: cannot write %s\n", path_.c_str());
+    std::fprintf(stderr, "vornlisk: cannot write %s\n", utf8_text(path_).c_str());
     return false;
 }
 

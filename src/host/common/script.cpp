@@ -11,6 +11,7 @@
 
 #include "host/common/integer_text.h"
 #include "host/common/shot_name.h"
+#include "platform/utf8_path.h"
 
 namespace vornlisk {
 
@@ -243,7 +244,7 @@ ParsedScript read_script_text(const std::filesystem::path& path) {
     ParsedScript failed;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        failed.error = "cannot read script " + path.string() + ": " + std::strerror(errno);
+        failed.error = "cannot read script " + utf8_text(path) + ": " + std::strerror(errno);
         return failed;
     }
     std::string text;
@@ -251,16 +252,16 @@ ParsedScript read_script_text(const std::filesystem::path& path) {
     while (in.read(block, sizeof block) || in.gcount() > 0) {
         text.append(block, static_cast<std::size_t>(in.gcount()));
         if (text.size() > max_script_bytes) {
-            failed.error = "script " + path.string() + " is larger than " +
+            failed.error = "script " + utf8_text(path) + " is larger than " +
                            std::to_string(max_script_bytes >> 20) + " MiB";
             return failed;
         }
     }
     if (in.bad()) {
-        failed.error = "cannot read script " + path.string() + ": " + std::strerror(errno);
+        failed.error = "cannot read script " + utf8_text(path) + ": " + std::strerror(errno);
         return failed;
     }
-    return parse_script(text, path.string());
+    return parse_script(text, utf8_text(path));
 }
 
 ParsedScript read_script_file(const std::filesystem::path& path, const ShotFolder& shots) {
@@ -270,7 +271,8 @@ ParsedScript read_script_file(const std::filesystem::path& path, const ShotFolde
     for (const ScriptCommand& command : parsed.script.commands) {
         if (command.kind != ScriptCommand::Kind::Shot) continue;
         if (const std::string fault = shots.leaving_fault(command.shot_name); !fault.empty()) {
-            failed.error = "script " + path.string() + " line " + std::to_string(command.line) + ": " + fault;
+            failed.error =
+                "script " + utf8_text(path) + " line " + std::to_string(command.line) + ": " + fault;
             return failed;
         }
     }

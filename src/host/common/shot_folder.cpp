@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -85,15 +84,6 @@ Place find_place(int root, std::string_view name) {
     return place;
 }
 
-// A fresh name for the partial file, unlikely to be taken; O_EXCL makes sure.
-std::string partial_name() {
-    static constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device random;
-    std::string name = "vornlisk-partial-";
-    for (int i = 0; i < 8; ++i) name += letters[random() % letters.size()];
-    return name + ".tmp";
-}
-
 std::string write_all(int fd, std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
         const ssize_t count = ::write(fd, bytes.data(), bytes.size());
@@ -139,10 +129,7 @@ std::string ShotFolder::leaving_fault(const std::string& name) const {
     if (std::string fault = shot_name_fault(name); !fault.empty()) return fault;
     const Place place = find_place(fd_, name);
     if (place.link.empty()) return {};
-    const std::string shot = "shot \"" + name + "\" ";
-    const std::string link =
-        place.leaf_is_link ? "is a symbolic link" : "leads through the symbolic link \"" + place.link + "\"";
-    return shot + link + ": a shot stays in the shots folder";
+    return shot_link_fault(name, place.link, place.leaf_is_link);
 }
 
 bool ShotFolder::taken(const std::string& name) const {
@@ -169,7 +156,7 @@ ShotFolder::Written ShotFolder::write_file(const std::string& name, std::span<co
     std::string partial;
     Descriptor file;
     for (int attempt = 0; attempt < 100 && file.get() < 0; ++attempt) {
-        partial = partial_name();
+        partial = partial_shot_name();
         file = Descriptor(
             openat(folder, partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (file.get() < 0 && errno != EEXIST) return {std::strerror(errno)};

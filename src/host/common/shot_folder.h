@@ -10,7 +10,9 @@ namespace vornlisk {
 // The folder a run writes its screenshots to, held open for the whole run.
 // Every name is taken relative to it and checked again at each write: no
 // part of the way may be a symbolic link, and a file is written under a
-// fresh partial name first and renamed into place when complete.
+// fresh partial name first and renamed into place when complete. Each
+// system has a file of its own (shot_folder.cpp for POSIX systems,
+// shot_folder_windows.cpp).
 class ShotFolder {
 public:
     ShotFolder() = default;
@@ -42,7 +44,8 @@ public:
     Written write_file(const std::string& name, std::span<const std::uint8_t> bytes, Existing existing) const;
 
 private:
-    int fd_ = -1;
+    int fd_ = -1;                 // the folder's descriptor (POSIX systems)
+    std::filesystem::path root_;  // the folder's absolute path (Windows, which has no such descriptors)
     std::filesystem::path path_;
 };
 

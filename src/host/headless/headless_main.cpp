@@ -11,6 +11,7 @@
 #include "host/net/net_game.h"
 #include "platform/audio_mixer.h"
 #include "platform/program_end.h"
+#include "platform/utf8_path.h"
 
 namespace vornlisk {
 
@@ -45,8 +46,8 @@ int run_headless(const Options& options) {
     catch_stop_signals();
     ShotFolder shots;
     if (const std::string fault = shots.open(options.shots); !fault.empty()) {
-        std::fprintf(stderr, "vornlisk: cannot use the shots folder %s: %s\n", options.shots.c_str(),
-                     fault.c_str());
+        std::fprintf(stderr, "vornlisk: cannot use the shots folder %s: %s\n",
+                     utf8_text(options.shots).c_str(), fault.c_str());
         return usage;
     }
     ParsedScript parsed = read_script_file(options.script.value_or(""), shots);
@@ -59,7 +60,7 @@ int run_headless(const Options& options) {
         audio_out.emplace();
         if (const std::string fault = audio_out->open(*options.audio_out, AudioMixer::sample_rate);
             !fault.empty()) {
-            std::fprintf(stderr, "vornlisk: cannot write %s: %s\n", options.audio_out->c_str(),
+            std::fprintf(stderr, "vornlisk: cannot write %s: %s\n", utf8_text(*options.audio_out).c_str(),
                          fault.c_str());
             return usage;
         }

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/os_services.h"
+
 namespace vornlisk {
 
 namespace {
@@ -39,7 +41,7 @@ std::array<std::uint8_t, 44> wav_header(std::uint32_t data_bytes, int sample_rat
 }
 
 std::string WavWriter::open(const std::filesystem::path& path, int sample_rate) {
-    file_.reset(std::fopen(path.c_str(), "wb"));
+    file_.reset(os::open_stream(path, "wb"));
     if (!file_) return std::strerror(errno);
     sample_rate_ = sample_rate;
     data_bytes_ = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/net/fnv_hash.h"
+#include "platform/utf8_path.h"
 
 namespace vornlisk {
 
@@ -28,7 +29,7 @@ std::uint64_t drive_a_hash(const std::filesystem::path& folder) {
     for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error))
         if (entry->is_regular_file(error))
-            files.emplace_back(lower_case(entry->path().filename().string()), entry->path());
+            files.emplace_back(lower_case(utf8_text(entry->path().filename())), entry->path());
     std::sort(files.begin(), files.end());
     FnvHash hash;
     std::array<char, 65536> buffer{};

@@ -15,6 +15,9 @@
 #include <toml.hpp>
 #include <tuple>
 
+#include "platform/os_services.h"
+#include "platform/utf8_path.h"
+
 namespace vornlisk {
 
 namespace {
@@ -286,14 +289,6 @@ struct Entry {
 
 }  // namespace
 
-std::filesystem::path default_settings_path() {
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/')
-        return std::filesystem::path(config) / "vornlisk" / "vornlisk.toml";
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
-        return std::filesystem::path(home) / ".config" / "vornlisk" / "vornlisk.toml";
-    return {};
-}
-
 ReadSettings parse_settings(const std::string& text, const std::string& file_name) {
     ReadSettings read;
     toml::value document;
@@ -357,7 +352,7 @@ ReadSettings read_settings_file(const std::filesystem::path& path) {
     if (!std::filesystem::exists(path, error)) return {};
     const auto fault = [&path](const std::string& what) {
         ReadSettings read;
-        read.warnings.push_back("cannot read the settings file " + path.string() + ": " + what +
+        read.warnings.push_back("cannot read the settings file " + utf8_text(path) + ": " + what +
                                 "; every setting keeps its default");
         return read;
     };
@@ -371,7 +366,7 @@ ReadSettings read_settings_file(const std::filesystem::path& path) {
         if (text.size() > largest_file_bytes) return fault("larger than 1 MiB");
     }
     if (in.bad()) return fault(std::strerror(errno));
-    return parse_settings(text, path.string());
+    return parse_settings(text, utf8_text(path));
 }
 
 std::string default_settings_text() {
@@ -400,18 +395,18 @@ std::string default_settings_text() {
 std::string write_default_settings(const std::filesystem::path& path) {
     std::error_code error;
     if (std::filesystem::exists(path, error) || std::filesystem::is_symlink(path, error))
-        return path.string() + " exists; it is left as it is";
+        return utf8_text(path) + " exists; it is left as it is";
     if (path.has_parent_path()) {
         std::filesystem::create_directories(path.parent_path(), error);
-        if (error) return "cannot make the folder " + path.parent_path().string() + ": " + error.message();
+        if (error) return "cannot make the folder " + utf8_text(path.parent_path()) + ": " + error.message();
     }
     // "x": never over a file that appeared meanwhile.
-    std::FILE* file = std::fopen(path.c_str(), "wx");
-    if (file == nullptr) return "cannot write " + path.string() + ": " + std::strerror(errno);
+    std::FILE* file = os::open_stream(path, "wx");
+    if (file == nullptr) return "cannot write " + utf8_text(path) + ": " + std::strerror(errno);
     const std::string text = default_settings_text();
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) return "cannot write " + path.string() + ": " + std::strerror(errno);
+    if (!written || !closed) return "cannot write " + utf8_text(path) + ": " + std::strerror(errno);
     return {};
 }
 

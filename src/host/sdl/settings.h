@@ -8,6 +8,7 @@
 #include "host/common/duel_controls.h"
 #include "host/common/key_repeat.h"
 #include "host/sdl/key_bindings.h"
+#include "host/sdl/user_folders.h"
 
 namespace vornlisk {
 
@@ -23,10 +24,6 @@ struct Settings {
     KeyBindings keys = KeyBindings::defaults();
     Duellist first_pad = Duellist::Kaldren;  // the second gamepad plays the other
 };
-
-// $XDG_CONFIG_HOME/vornlisk/vornlisk.toml, or ~/.config/vornlisk/vornlisk.toml
-// without it; empty when neither XDG_CONFIG_HOME nor HOME is set.
-std::filesystem::path default_settings_path();
 
 // The settings and one warning line for each thing that could not be used
 // (without the "vornlisk: " in front). A setting that cannot be used keeps

@@ -21,6 +21,7 @@
 #include "host/sdl/waiting_screen.h"
 #include "host/sdl/window_view.h"
 #include "platform/program_end.h"
+#include "platform/utf8_path.h"
 
 namespace vornlisk {
 
@@ -60,16 +61,15 @@ std::filesystem::path settings_path(const Options& options) {
 int write_config(const Options& command_line) {
     const std::filesystem::path path = settings_path(command_line);
     if (path.empty()) {
-        std::fputs(
-            "vornlisk: no place for the settings file (set HOME or XDG_CONFIG_HOME, or give --config FILE)\n",
-            stderr);
+        std::fprintf(stderr, "vornlisk: no place for the settings file (%s, or give --config FILE)\n",
+                     settings_place_hint().c_str());
         return usage;
     }
     if (const std::string fault = write_default_settings(path); !fault.empty()) {
         std::fprintf(stderr, "vornlisk: %s\n", fault.c_str());
         return usage;
     }
-    std::printf("%s\n", path.c_str());
+    std::printf("%s\n", utf8_text(path).c_str());
     return 0;
 }
 
@@ -105,8 +105,8 @@ int run_window(int argc, const char* const* argv, const Options& command_line) {
 
     ShotFolder shots;
     if (const std::string fault = shots.open(options.shots); !fault.empty()) {
-        std::fprintf(stderr, "vornlisk: cannot use the shots folder %s: %s\n", options.shots.c_str(),
-                     fault.c_str());
+        std::fprintf(stderr, "vornlisk: cannot use the shots folder %s: %s\n",
+                     utf8_text(options.shots).c_str(), fault.c_str());
         return usage;
     }
     std::optional<ScriptPlayer> script;

@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# The Windows build under Wine, against the Linux build of the same sources:
+#  - a whole headless game gives the same screenshots and the same WAV file;
+#  - a missing drive_a\ and a bad option give the same messages (with the
+#    Windows path) and the same exit statuses;
+#  - shots named ..\x.png, C:x.png, NUL.png or through a link are refused
+#    with the Linux build's words;
+#  - the game runs from a folder whose name has blanks and non-ASCII letters,
+#    with its script and shots folder named so too;
+#  - a Linux host and a joiner under Wine play one game over loopback to the
+#    same screenshots.
+#   windows_test.sh LINUX_BINARY WINDOWS_FOLDER
+# WINDOWS_FOLDER is the unpacked zip (vornlisk.exe and drive_a\). Wine keeps
+# its set-up in $WINEPREFIX, by default wine-prefix beside WINDOWS_FOLDER,
+# made on the first run (wineboot, some seconds) and reused after.
+set -euo pipefail
+
+linux="$(realpath "$1")"
+windows_folder="$(realpath "$2")"
+exe="$windows_folder/vornlisk.exe"
+export WINEPREFIX="${WINEPREFIX:-$(dirname "$windows_folder")/wine-prefix}"
+export WINEDEBUG=-all
+# No window of Wine's own (its desktop, its tray) for these runs.
+export DISPLAY=
+source "$(dirname "${BASH_SOURCE[0]}")/../net/net_test_support.sh"
+
+if [[ ! -d "$WINEPREFIX/drive_c" ]]; then
+    started=$SECONDS
+    wineboot -i >/dev/null 2>&1
+    echo "wine: prefix made in $((SECONDS - started)) s"
+fi
+started=$(date +%s%N)
+wine "$exe" --version >"$work/version" || fail "vornlisk.exe --version failed"
+echo "wine: vornlisk.exe --version took $((($(date +%s%N) - started) / 1000000)) ms"
+grep -q '^vornlisk ' "$work/version" || fail "vornlisk.exe --version said $(cat "$work/version")"
+
+# run_both NAME [options]: the Linux binary in $work/NAME/linux and the exe in
+# $work/NAME/windows, each from that folder; their stdout, stderr (line ends
+# made Unix ones) and exit status in out, err and status there.
+run_both() {
+    local name="$1"
+    shift
+    for side in linux windows; do
+        local folder="$work/$name/$side"
+        mkdir -p "$folder"
+        local program=("$linux")
+        [[ $side == windows ]] && program=(wine "$exe")
+        local status=0
+        (cd "$folder" && "${program[@]}" "$@" >out 2>err) || status=$?
+        echo "$status" >"$folder/status"
+        sed -i 's/\r$//' "$folder/out" "$folder/err"
+    done
+}
+
+write_game_script "$work/game.txt" alone
+run_both game --headless --script ../../game.txt --audio-out game.wav
+for side in linux windows; do
+    [[ $(cat "$work/game/$side/status") == 0 ]] || fail "the $side build ended the game with $(cat "$work/game/$side/status")"
+done
+for file in menu.png duel.png game_over.png farewell.png game.wav; do
+    [[ -s "$work/game/linux/$file" ]] || fail "the Linux build wrote no $file"
+    cmp -s "$work/game/linux/$file" "$work/game/windows/$file" || fail "$file differs between Linux and Windows"
+done
+cmp -s "$work/game/linux/menu.png" "$work/game/linux/duel.png" && fail "the duel shot shows the menu"
+echo "whole game: the same four screenshots and the same sound"
+
+# same_ending NAME: both builds said the same (paths aside) and ended alike.
+same_ending() {
+    local linux_status windows_status
+    linux_status=$(cat "$work/$1/linux/status")
+    windows_status=$(cat "$work/$1/windows/status")
+    [[ "$linux_status" == "$windows_status" ]] ||
+        fail "$1: the Linux build ended with $linux_status, the Windows build with $windows_status"
+    [[ -s "$work/$1/linux/err" ]] || fail "$1: the Linux build said nothing"
+    cmp -s "$work/$1/linux/err" "$work/$1/windows/err" ||
+        fail "$1: the builds said different things: $(cat "$work/$1/linux/err") / $(cat "$work/$1/windows/err")"
+}
+
+# Without its drive A: folder: the Linux binary alone in a bin/ folder, the
+# exe alone in its folder.
+mkdir -p "$work/bare/bin" "$work/bare_windows"
+cp "$linux" "$work/bare/bin/vornlisk"
+cp "$exe" "$work/bare_windows/vornlisk.exe"
+linux="$work/bare/bin/vornlisk" exe="$work/bare_windows/vornlisk.exe" run_both no_drive --headless --script ../../game.txt
+sed -i "s|$work/bare/share/vornlisk/drive_a|FOLDER|" "$work/no_drive/linux/err"
+windows_drive="Z:${work//\//\\}\\bare_windows\\drive_a"
+sed -i "s|${windows_drive//\\/\\\\}|FOLDER|" "$work/no_drive/windows/err"
+same_ending no_drive
+echo "no drive_a: both said \"$(cat "$work/no_drive/windows/err")\" and ended with $(cat "$work/no_drive/windows/status")"
+
+run_both bad_option --scale 0
+same_ending bad_option
+run_both unknown_option --headles
+same_ending unknown_option
+echo "bad options: the same messages and exit status $(cat "$work/bad_option/windows/status")"
+
+# Shots that would leave the folder, or name what Windows does not keep as a
+# file in it.
+mkdir -p "$work/outside"
+for name in '..\x.png' 'C:x.png' 'NUL.png' 'sub\..\..\x.png' 'link/x.png'; do
+    printf 'shot %s\n' "$name" >"$work/shot.txt"
+    rm -rf "$work/shot"
+    mkdir -p "$work/shot/linux" "$work/shot/windows"
+    ln -s "$work/outside" "$work/shot/linux/link"
+    ln -s "$work/outside" "$work/shot/windows/link"
+    run_both shot --headless --script ../../shot.txt
+    same_ending shot
+    [[ $(cat "$work/shot/windows/status") == 2 ]] || fail "shot $name was not refused"
+    [[ -z "$(ls -A "$work/outside")" ]] || fail "shot $name was written outside"
+done
+echo "shots ..\\x.png, C:x.png, NUL.png and through a link: refused as on Linux"
+
+# Blanks and letters beyond ASCII in every name the player gives.
+place="$work/Zoë's games/Vornlisk ø"
+mkdir -p "$place" "$work/Jörg Løvås/bilder é"
+cp -r "$windows_folder/." "$place/"
+cp "$work/game.txt" "$work/Jörg Løvås/partie à deux.txt"
+(cd "$work/Jörg Løvås" && wine "$place/vornlisk.exe" --headless --script "partie à deux.txt" --shots "bilder é" \
+    --audio-out "son ü.wav" >out 2>err) || fail "the game in a folder of such names failed: $(cat "$work/Jörg Løvås/err")"
+for file in "bilder é/menu.png" "bilder é/farewell.png" "son ü.wav"; do
+    cmp -s "$work/Jörg Løvås/$file" "$work/game/linux/$(basename "${file/son ü/game}")" ||
+        fail "$file differs from the Linux build's"
+done
+echo "names with blanks and non-ASCII letters: the same game"
+
+# Network play: the Linux build hosts, the Windows build joins.
+write_game_script "$work/kaldren.txt" host
+write_game_script "$work/bryx.txt" joiner
+mkdir -p "$work/host" "$work/joiner"
+(cd "$work/host" && exec "$linux" --headless --script ../kaldren.txt --host 127.0.0.1:0 >out 2>err) &
+host_pid=$!
+pids+=("$host_pid")
+for _ in $(seq 200); do
+    grep -q 'waiting for the other player on port' "$work/host/out" 2>/dev/null && break
+    sleep 0.05
+done
+port=$(sed -nE 's/.*waiting for the other player on port ([0-9]+).*/\1/p' "$work/host/out")
+[[ -n "$port" ]] || fail "the Linux host did not say its port"
+joiner_status=0
+(cd "$work/joiner" && wine "$exe" --headless --script ../bryx.txt --join "127.0.0.1:$port" >out 2>err) ||
+    joiner_status=$?
+host_status=0
+wait "$host_pid" || host_status=$?
+[[ $host_status == 0 && $joiner_status == 0 ]] ||
+    fail "the network game ended with $host_status on the Linux host and $joiner_status on the Windows joiner"
+for shot in menu.png duel.png game_over.png farewell.png; do
+    [[ -s "$work/host/$shot" ]] || fail "the Linux host took no $shot"
+    cmp -s "$work/host/$shot" "$work/joiner/$shot" || fail "$shot differs between the Linux host and the Windows joiner"
+done
+echo "network play: a Linux host and a Windows joiner took the same shots"
