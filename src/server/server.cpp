@@ -158,8 +158,10 @@ public:
             response.set(http::field::server, "vornlisk-server");
             response.set(http::field::sec_websocket_protocol, beast_view(room::subprotocol));
         }));
-        // The read buffer bounds a message, so that a larger one closes the
-        // connection with this server's own code (Beast's limit would send 1009).
+        // Messages are read piece by piece up to one byte over the limit, so
+        // that a larger one closes the connection with this server's own
+        // code (Beast's own limit would send 1009) while the stream stays
+        // sound for the closing handshake.
         ws_.read_message_max(0);
         ws_.control_callback([this](websocket::frame_type, beast::string_view) { heard_frame(); });
         name_ = room::room_name_from_target(view(request.target()));
@@ -230,14 +232,23 @@ private:
 
     void read() {
         in_.consume(in_.size());
-        ws_.async_read(
-            in_, [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_read(error); });
+        read_piece();
+    }
+
+    void read_piece() {
+        ws_.async_read_some(
+            in_, server_.limits.max_message_bytes + 1 - in_.size(),
+            [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_read(error); });
     }
 
     void on_read(beast::error_code error) {
         if (closing_) return;
-        if (error == websocket::error::buffer_overflow) {
+        if (!error && in_.size() > server_.limits.max_message_bytes) {
             too_large();
+            return;
+        }
+        if (!error && !ws_.is_message_done()) {
+            read_piece();
             return;
         }
         if (error) {
@@ -253,10 +264,6 @@ private:
             return;
         }
         if (heard_frame()) return;
-        if (in_.size() > server_.limits.max_message_bytes) {
-            too_large();
-            return;
-        }
         // The games' messages are binary; text is the server's own, never
         // passed from one member to the other.
         if (ws_.got_binary()) server_.rooms.relay(*this, beast::buffers_to_string(in_.data()));
@@ -385,7 +392,7 @@ private:
 
     Server& server_;
     websocket::stream<beast::tcp_stream> ws_;
-    beast::flat_buffer in_{server_.limits.max_message_bytes + 1};
+    beast::flat_buffer in_;
     std::deque<Outgoing> out_;
     net::steady_timer timer_;
     AddressTicket ticket_;
