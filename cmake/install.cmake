@@ -44,3 +44,5 @@ install(FILES packaging/org.vornlisk.vornlisk.metainfo.xml DESTINATION ${CMAKE_I
 install(DIRECTORY ${CMAKE_BINARY_DIR}/share/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${VORNLISK_MAN_PAGE} ${VORNLISK_SERVER_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES README.md COPYING packaging/copyright ${VORNLISK_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# nginx as the room server's TLS front (README, "Room server").
+install(FILES packaging/nginx-vornlisk.conf DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
