@@ -9,7 +9,6 @@ namespace vornlisk {
 
 namespace {
 
-constexpr int sprite_file_count = 6;
 constexpr int kaldren_index = 4;
 constexpr int bryx_index = 5;
 

@@ -64,6 +64,9 @@ struct SpriteSet {
 
 extern SpriteSet sprite_set;
 extern std::int16_t sprite_index;  // the sprite last loaded, -1 before the first
+// The six sprite files: sprite_index stands at the last of them from the
+// end of the loading until the next pass of the screen cycle.
+inline constexpr std::int16_t sprite_file_count = 6;
 extern std::int16_t spell_extent;
 extern std::int16_t duellist_extent;
 

@@ -1,6 +1,14 @@
 #include "host/common/duel_controls.h"
 
+#include <cctype>
+
 namespace vornlisk {
+
+bool same_duel_key(const KeyPress& a, const KeyPress& b) {
+    if (a.modifier_only || b.modifier_only) return false;
+    if (a.character != 0 || b.character != 0) return std::toupper(a.character) == std::toupper(b.character);
+    return a.scan_code == b.scan_code;
+}
 
 const DuelControl* duel_control_of(Duellist duellist, DuelAction action) {
     for (const DuelControl& control : duel_controls)
@@ -8,16 +16,19 @@ const DuelControl* duel_control_of(Duellist duellist, DuelAction action) {
     return nullptr;
 }
 
-bool is_duel_game_key(const KeyPress& key) {
-    if (key.modifier_only) return false;
-    const auto upper = [](std::uint8_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : int{c}; };
-    for (const DuelControl& control : duel_controls) {
-        const KeyPress& game = control.game_key;
-        if (key.character == 0 ? game.character == 0 && game.scan_code == key.scan_code
-                               : upper(game.character) == upper(key.character))
-            return true;
-    }
-    return false;
+bool is_duel_game_key(const KeyPress& key) { return duel_control_for_key(key) != nullptr; }
+
+const DuelControl* duel_control_for_key(const KeyPress& key) {
+    for (const DuelControl& control : duel_controls)
+        if (same_duel_key(key, control.game_key)) return &control;
+    return nullptr;
+}
+
+std::optional<KeyPress> key_for_own_mage(const KeyPress& key, Duellist own) {
+    const DuelControl* control = duel_control_for_key(key);
+    if (control == nullptr || control->duellist == own) return key;
+    if (const DuelControl* mine = duel_control_of(own, control->action)) return mine->game_key;
+    return std::nullopt;
 }
 
 }  // namespace vornlisk

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "platform/keyboard_buffer.h"
@@ -72,5 +73,18 @@ const DuelControl* duel_control_of(Duellist duellist, DuelAction action);
 // Whether the duel would act on key: one of the game's keys of the table
 // (a letter in either case, as the duel reads them).
 bool is_duel_game_key(const KeyPress& key);
+
+// Whether two keys are the same to the duel, which compares them after
+// to_upper: "a" is "A".
+bool same_duel_key(const KeyPress& a, const KeyPress& b);
+
+// The entry whose game key this is, as the duel compares keys (a lower-case
+// letter acts as its capital), or null for a key that is no duel key.
+const DuelControl* duel_control_for_key(const KeyPress& key);
+
+// A player who steers one mage presses either set of keys: a duel key of
+// the other mage becomes own's key of the same action. Nothing when own has
+// no such action (only BRYX has "-"); a key that is no duel key stays as it is.
+std::optional<KeyPress> key_for_own_mage(const KeyPress& key, Duellist own);
 
 }  // namespace vornlisk

@@ -1,0 +1,99 @@
+#include "computer/shot_path.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "data/duel_numbers.h"
+
+namespace vornlisk {
+
+namespace {
+
+// keep_in_arena's bounds: a corner that reaches one steps back by a move.
+constexpr int highest_x = 273, lowest_x = 15, highest_y = 153, lowest_y = 15;
+// A box is the picture's size: extent + 1 pixels a side, edges included.
+constexpr int box_extent = start_duellist_extent;
+
+// The row of a spell at a column, as the duel computes it.
+int spell_row(int x, const SpellShot& shot) {
+    return static_cast<int>(std::nearbyint(static_cast<double>(x) * static_cast<double>(shot.slope) +
+                                           static_cast<double>(shot.intercept)));
+}
+
+// Walks a course's keys as time goes on.
+class CourseWalk {
+public:
+    explicit CourseWalk(const Course& course) : course_(course), corner_(course.start) {}
+    Corner at(std::int64_t time_ns) {
+        while (next_ < course_.keys.size() + course_.planned.size()) {
+            const TimedKey& key = next_ < course_.keys.size() ? course_.keys[next_]
+                                                               : course_.planned[next_ - course_.keys.size()];
+            if (key.at_ns > time_ns) break;
+            corner_ = moved_corner(corner_, key.key);
+            ++next_;
+        }
+        return corner_;
+    }
+
+private:
+    const Course& course_;
+    Corner corner_;
+    std::size_t next_ = 0;
+};
+
+}  // namespace
+
+Corner moved_corner(Corner corner, MageKey key) {
+    switch (key) {
+        case MageKey::Up:
+            corner.y -= start_move_step;
+            break;
+        case MageKey::Down:
+            corner.y += start_move_step;
+            break;
+        case MageKey::Left:
+            corner.x -= start_move_step;
+            break;
+        case MageKey::Right:
+            corner.x += start_move_step;
+            break;
+        case MageKey::NextSpell:
+        case MageKey::Cast:
+            return corner;
+    }
+    if (corner.x >= highest_x) corner.x -= start_move_step;
+    if (corner.x <= lowest_x) corner.x += start_move_step;
+    if (corner.y >= highest_y) corner.y -= start_move_step;
+    if (corner.y <= lowest_y) corner.y += start_move_step;
+    return corner;
+}
+
+bool in_box(int x, int y, Corner corner) {
+    return corner.x <= x && x <= corner.x + box_extent && corner.y <= y && y <= corner.y + box_extent;
+}
+
+std::optional<std::int64_t> hit_time(const SpellShot& shot, const SpellClock& clock, const Course& course) {
+    if (shot.active == 0) return std::nullopt;
+    CourseWalk walk(course);
+    int x = shot.x;
+    const int direction = shot.target_x < shot.x ? -1 : 1;
+    // A spell never flies further than across the arena; the bound keeps a
+    // nonsense record from looping on.
+    constexpr int longest_flight = 320;
+    for (int step = 0; step < longest_flight; ++step) {
+        const std::int64_t at_ns = clock.first_step_ns + step * clock.step_ns;
+        x += direction;
+        const int y = spell_row(x, shot);
+        if (in_box(x, y, walk.at(at_ns))) return at_ns;
+        if (x == shot.target_x && y == shot.target_y) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::int64_t arrival_time(const SpellShot& shot, const SpellClock& clock) {
+    if (shot.active == 0) return clock.first_step_ns - clock.step_ns;
+    const int steps = std::abs(shot.target_x - shot.x);
+    return clock.first_step_ns + (steps - 1) * clock.step_ns;
+}
+
+}  // namespace vornlisk

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "computer/computer.h"
+#include "host/common/pending_input.h"
+#include "platform/keyboard_buffer.h"
+
+namespace vornlisk {
+
+class Machine;
+
+// The host's look at the game for the computer: copies of the duel's
+// records and what the screen shows.
+Sight sight_of(const Machine& machine);
+
+// The computer as a player at a host: it looks at the game and gives its
+// keys and clicks to the host, which delivers (and records) them as it does
+// a person's. It also stands between the person and the mages: in the duel
+// the person's keys, of either set, steer the mage the computer does not
+// play, and none reaches the computer's.
+class ComputerInput {
+public:
+    explicit ComputerInput(const ComputerSetup& setup) : computer_(setup) {}
+
+    // At the first pacing point of every virtual millisecond, after the
+    // person's input of that millisecond: the computer's input due now.
+    void take_due(const Machine& machine, std::vector<PendingInput>& inputs);
+    // A person's key as it goes to the game, nothing when it is dropped.
+    std::optional<KeyPress> person_key(const KeyPress& key, const Machine& machine);
+
+private:
+    Computer computer_;
+    std::vector<ComputerPress> presses_;
+    std::optional<PendingInput> release_;  // a click's button goes up a millisecond later
+};
+
+}  // namespace vornlisk
