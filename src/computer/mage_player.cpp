@@ -47,6 +47,13 @@ bool same_flight(const SpellShot& a, const SpellShot& b) {
 
 Corner corner_of(const Mage& mage) { return {mage.x, mage.y}; }
 
+// The key that takes a corner a step towards a coordinate delta away.
+std::optional<MageKey> toward(int delta, MageKey increase, MageKey decrease) {
+    if (delta >= start_move_step) return increase;
+    if (delta <= -start_move_step) return decrease;
+    return std::nullopt;
+}
+
 }  // namespace
 
 MagePlayer::MagePlayer(Side side, ComputerLevel level, std::int64_t loop_pass_ns, std::uint64_t seed)
@@ -217,13 +224,9 @@ std::optional<MageKey> MagePlayer::position(const Judged& judged, bool close_in)
     // The one above keeps near the top, the one below near the bottom,
     // with a step of room to dodge.
     const int target_y = judged.here.y <= judged.there.y ? down.low + start_move_step : down.high - start_move_step;
-    std::array<std::optional<MageKey>, 2> wanted;
-    const int dx = target_x - judged.here.x, dy = target_y - judged.here.y;
-    const std::optional<MageKey> across_key =
-        dx >= start_move_step ? MageKey::Right : dx <= -start_move_step ? std::optional(MageKey::Left) : std::nullopt;
-    const std::optional<MageKey> down_key =
-        dy >= start_move_step ? MageKey::Down : dy <= -start_move_step ? std::optional(MageKey::Up) : std::nullopt;
-    wanted = {across_key, down_key};
+    const std::array<std::optional<MageKey>, 2> wanted{
+        toward(target_x - judged.here.x, MageKey::Right, MageKey::Left),
+        toward(target_y - judged.here.y, MageKey::Down, MageKey::Up)};
     for (const auto& key : wanted)
         if (key && !hit_by_moving(judged, *key)) return key;
     return std::nullopt;

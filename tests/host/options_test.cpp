@@ -83,6 +83,30 @@ TEST(Options, command_line_wins_over_the_start_values) {
     EXPECT_FALSE(parsed.options.integer_scaling);
 }
 
+TEST(Options, the_computer_plays_the_mage_named_at_its_level) {
+    const Options none = parse({}).options;
+    EXPECT_EQ(none.computer, ComputerSeats::None);
+    EXPECT_EQ(none.computer_level, ComputerLevel::Normal);
+    EXPECT_FALSE(none.computer_seed);
+    const Options bryx =
+        parse({"--computer", "bryx", "--computer-level=hard", "--computer-seed", "9223372036854775807"}).options;
+    EXPECT_EQ(bryx.computer, ComputerSeats::Bryx);
+    EXPECT_EQ(bryx.computer_level, ComputerLevel::Hard);
+    EXPECT_EQ(bryx.computer_seed, 9223372036854775807u);
+    EXPECT_EQ(parse({"--computer", "kaldren", "--computer-level", "easy"}).options.computer_level,
+              ComputerLevel::Easy);
+    EXPECT_EQ(parse({"--computer", "both"}).options.computer, ComputerSeats::Both);
+    // A headless game against the computer is worth recording.
+    EXPECT_TRUE(parse({"--headless", "--script", "s", "--computer", "bryx", "--record", "r"}).ok());
+    // "none" wins over the settings file's mage, and is no network opponent.
+    Options start;
+    start.computer = ComputerSeats::Kaldren;
+    const std::vector<const char*> argv = {"vornlisk", "--computer", "none", "--host", "5000"};
+    const ParsedOptions parsed = parse_options(static_cast<int>(argv.size()), argv.data(), start);
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    EXPECT_EQ(parsed.options.computer, ComputerSeats::None);
+}
+
 TEST(Options, value_may_follow_an_equals_sign) {
     const ParsedOptions parsed = parse({"--speed=1", "--clock=0:0:0", "--script=a b.txt"});
     ASSERT_TRUE(parsed.ok()) << parsed.error;
@@ -146,8 +170,19 @@ TEST(Options, unusable_command_lines_name_the_fault) {
         {{"--input-delay", "20"}, "--input-delay is for network play"},
         {{"--host", "5000", "--input-delay", "1001"}, "--input-delay needs a whole number from 0 to 1000"},
         {{"--headless", "--script", "s.txt", "--record", "r.txt"},
-         "--record with --headless is for network play: a script alone has nothing to record"},
+         "--record with --headless is for network play or --computer: a script alone has nothing to record"},
         {{"--config", ""}, "--config needs a file name"},
+        {{"--computer", "merlin"}, "--computer needs none, kaldren, bryx or both, not \"merlin\""},
+        {{"--computer", "Bryx"}, "--computer needs none, kaldren, bryx or both"},
+        {{"--computer"}, "--computer needs a value none|kaldren|bryx|both"},
+        {{"--computer-level", "expert"}, "--computer-level needs easy, normal or hard, not \"expert\""},
+        {{"--computer-seed", "-1"}, "--computer-seed needs a whole number from 0 to 9223372036854775807"},
+        {{"--computer-seed", "9223372036854775808"}, "--computer-seed needs a whole number"},
+        {{"--computer-seed", "x"}, "--computer-seed needs a whole number"},
+        {{"--computer", "bryx", "--host", "5000"}, "--computer is not for network play"},
+        {{"--join", "127.0.0.1:5000", "--computer", "kaldren"}, "--computer is not for network play"},
+        {{"--computer", "both", "--host", "5000"}, "--computer is not for network play"},
+        {{"--computer", "both", "--no-mouse"}, "--computer both needs the mouse"},
         {{"--write-config=yes"}, "--write-config takes no value"},
         {{"--headless", "--script", "s", "--config", "c.toml"}, "a headless run reads no settings file"},
     };

@@ -91,7 +91,10 @@ const std::vector<Layer>& layers() {
         {"presentation", {"data", "platform"}},
         {"duel", {"data", "platform"}},
         {"flow", {"duel", "assets", "presentation", "data", "platform"}},
-        {"host/common", {"flow", "duel", "assets", "presentation", "data", "platform"}},
+        // The computer opponent reads copies of the game's records and
+        // nothing else; only the hosts' common part drives it.
+        {"computer", {"data"}},
+        {"host/common", {"flow", "duel", "assets", "presentation", "data", "platform", "computer"}},
         {"host/net", {"host/common", "flow", "duel", "assets", "presentation", "data", "platform", "room"}},
         {"host/headless",
          {"host/net", "host/common", "flow", "duel", "assets", "presentation", "data", "platform", "room"}},

@@ -102,7 +102,18 @@ INSTANTIATE_TEST_SUITE_P(
         IncludeCase{"common_host_includes_the_headless_host", "host/common/game_run.cpp",
                     "#include \"host/headless/wav_writer.h\"",
                     "host/common may not include \"host/headless/wav_writer.h\" (it may include flow, duel, "
-                    "assets, presentation, data, platform)"},
+                    "assets, presentation, data, platform, computer)"},
+        IncludeCase{"game_includes_the_computer", "duel/duel_loop.cpp", "#include \"computer/computer.h\"",
+                    "duel may not include \"computer/computer.h\" (it may include data, platform)"},
+        IncludeCase{"flow_includes_the_computer", "flow/main_menu.cpp", "#include \"computer/computer.h\"",
+                    "flow may not include \"computer/computer.h\" (it may include duel, assets, presentation, "
+                    "data, platform)"},
+        IncludeCase{"computer_reads_the_platform", "computer/computer.cpp", "#include \"platform/keyboard.h\"",
+                    "computer may not include \"platform/keyboard.h\" (it may include data)"},
+        IncludeCase{"computer_includes_a_host", "computer/computer.cpp", "#include \"host/common/options.h\"",
+                    "computer may not include \"host/common/options.h\" (it may include data)"},
+        IncludeCase{"common_host_drives_the_computer", "host/common/computer_input.cpp",
+                    "#include \"computer/computer.h\"", ""},
         IncludeCase{"window_host_includes_the_headless_host", "host/sdl/window_main.cpp",
                     "#include \"host/headless/headless_host.h\"",
                     "host/sdl may not include \"host/headless/headless_host.h\" (it may include host/net, "

@@ -66,13 +66,23 @@ Sight sight_of(const Machine& machine) {
     return sight;
 }
 
+ComputerInput::ComputerInput(ComputerSeats seats, ComputerLevel level, std::uint64_t seed) {
+    setup_.seats = seats;
+    setup_.level = level;
+    setup_.seed = seed;
+}
+
 void ComputerInput::take_due(const Machine& machine, std::vector<PendingInput>& inputs) {
+    if (!computer_) {
+        setup_.loop_pass_ns = machine.loop_pass_ns();
+        computer_.emplace(setup_);
+    }
     if (release_) {
         inputs.push_back(*release_);
         release_.reset();
     }
     presses_.clear();
-    computer_.step(machine.clock.now_ns(), sight_of(machine), presses_);
+    computer_->step(machine.clock.now_ns(), sight_of(machine), presses_);
     for (const ComputerPress& press : presses_) {
         switch (press.kind) {
             case ComputerPress::Kind::MageKey:
@@ -93,14 +103,22 @@ void ComputerInput::take_due(const Machine& machine, std::vector<PendingInput>& 
 
 std::optional<KeyPress> ComputerInput::person_key(const KeyPress& key, const Machine& machine) {
     if (machine.display.mode != ScreenMode::Graphics320x200) {
-        computer_.person_typed(machine.clock.now_ns());
+        if (computer_) computer_->person_typed(machine.clock.now_ns());
         return key;
     }
-    if (computer_.plays_demo()) {
-        if (duel_control_for_key(key) != nullptr) return std::nullopt;
-        return key;
+    switch (setup_.seats) {
+        case ComputerSeats::None:
+            return key;
+        case ComputerSeats::Kaldren:
+            return key_for_own_mage(key, Duellist::Bryx);
+        case ComputerSeats::Bryx:
+            return key_for_own_mage(key, Duellist::Kaldren);
+        case ComputerSeats::Both:
+            break;
     }
-    return key_for_own_mage(key, computer_.plays(Side::Kaldren) ? Duellist::Bryx : Duellist::Kaldren);
+    // Both mages are the computer's: the person's duel keys reach neither.
+    if (duel_control_for_key(key) != nullptr) return std::nullopt;
+    return key;
 }
 
 }  // namespace vornlisk

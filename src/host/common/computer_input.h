@@ -22,7 +22,8 @@ Sight sight_of(const Machine& machine);
 // play, and none reaches the computer's.
 class ComputerInput {
 public:
-    explicit ComputerInput(const ComputerSetup& setup) : computer_(setup) {}
+    // The pace of the duel comes from the machine, at the first look.
+    ComputerInput(ComputerSeats seats, ComputerLevel level, std::uint64_t seed);
 
     // At the first pacing point of every virtual millisecond, after the
     // person's input of that millisecond: the computer's input due now.
@@ -31,7 +32,8 @@ public:
     std::optional<KeyPress> person_key(const KeyPress& key, const Machine& machine);
 
 private:
-    Computer computer_;
+    ComputerSetup setup_;
+    std::optional<Computer> computer_;
     std::vector<ComputerPress> presses_;
     std::optional<PendingInput> release_;  // a click's button goes up a millisecond later
 };

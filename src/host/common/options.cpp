@@ -1,6 +1,7 @@
 #include "host/common/options.h"
 
 #include <functional>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -126,6 +127,30 @@ const std::vector<OptionRule>& option_rules() {
              options.input_delay_ms = static_cast<int>(*number);
              return std::string();
          }},
+        {"--computer", "none|kaldren|bryx|both",
+         "the computer plays that mage (both: a demo that plays itself; default none)",
+         [](Options& options, std::string_view value) {
+             const auto seats = seats_named(value);
+             if (!seats) return "needs none, kaldren, bryx or both, not \"" + std::string(value) + "\"";
+             options.computer = *seats;
+             return std::string();
+         }},
+        {"--computer-level", "easy|normal|hard", "how well the computer plays (default normal)",
+         [](Options& options, std::string_view value) {
+             const auto level = level_named(value);
+             if (!level) return "needs easy, normal or hard, not \"" + std::string(value) + "\"";
+             options.computer_level = *level;
+             return std::string();
+         }},
+        {"--computer-seed", "N",
+         "the seed of the computer's choices, 0 to 2^63-1 (default: the clock; 1 headless)",
+         [](Options& options, std::string_view value) {
+             const auto number = parse_integer_in_range(value, 0, std::numeric_limits<std::int64_t>::max());
+             if (!number || value.starts_with('-'))
+                 return "needs a whole number from 0 to 9223372036854775807, not \"" + std::string(value) + "\"";
+             options.computer_seed = static_cast<std::uint64_t>(*number);
+             return std::string();
+         }},
         {"--scale", "N", "window: N times 640x480, 1 to 10 (default: the largest that fits)",
          integer(&Options::scale, 1, 10)},
         {"--fullscreen", "", "window: start in full screen", flag(&Options::fullscreen)},
@@ -204,10 +229,17 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Options& st
         parsed.error = "--host and --join exclude each other: one side hosts, the other joins";
     else if (options.input_delay_ms && !options.network())
         parsed.error = "--input-delay is for network play (--host or --join)";
+    // Each side of a network game is a person.
+    else if (options.computer != ComputerSeats::None && options.network())
+        parsed.error = "--computer is not for network play: each side is played by a person";
+    // The demo leaves the menu by a click.
+    else if (options.computer == ComputerSeats::Both && options.no_mouse)
+        parsed.error = "--computer both needs the mouse: without it the menu cannot be left";
     // What --record writes is what a person does: a headless run of a script
     // alone has nothing to record, while network play records both sides.
-    else if (options.headless && options.record && !options.network())
-        parsed.error = "--record with --headless is for network play: a script alone has nothing to record";
+    else if (options.headless && options.record && !options.network() && options.computer == ComputerSeats::None)
+        parsed.error =
+            "--record with --headless is for network play or --computer: a script alone has nothing to record";
     else if (options.headless && options.config)
         parsed.error = "--config is for the window: a headless run reads no settings file";
     return parsed;

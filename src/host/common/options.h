@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "computer/computer_level.h"
 #include "host/common/net_endpoint.h"
 #include "platform/machine.h"
 
@@ -35,6 +36,13 @@ struct Options {
     std::optional<NetEndpoint> join;
     std::optional<int> input_delay_ms;
     bool network() const { return host || join; }
+
+    // The computer opponent: the mages it plays (none: the game as two
+    // people play it), its level and the seed of its choices (default: the
+    // wall clock in the window and on the page, 1 headless).
+    ComputerSeats computer = ComputerSeats::None;
+    ComputerLevel computer_level = ComputerLevel::Normal;
+    std::optional<std::uint64_t> computer_seed;
 
     // Window host.
     int scale = 0;  // times 640x480; 0: the largest that fits the screen

@@ -18,11 +18,12 @@ constexpr std::int64_t ns_per_ms = 1'000'000;
 }  // namespace
 
 HeadlessHost::HeadlessHost(Script script, const ShotFolder& shots, std::optional<WavWriter> audio_out,
-                           Lockstep* lockstep, ScriptRecorder* recorder)
+                           Lockstep* lockstep, ScriptRecorder* recorder, ComputerInput* computer)
     : script_(std::move(script), shots),
       audio_out_(std::move(audio_out)),
       lockstep_(lockstep),
-      recorder_(recorder) {
+      recorder_(recorder),
+      computer_(computer) {
     next_audio_ns_ = audio_out_ ? audio_slice_ns : never;
 }
 
@@ -35,11 +36,14 @@ void HeadlessHost::pace(Machine& machine) {
         render_audio(machine);
         next_audio_ns_ = now + audio_slice_ns;
     }
-    if (lockstep_ != nullptr) {
-        // The lockstep steps at the first pacing point of every virtual
-        // millisecond, and the script's commands go with it.
+    if (lockstep_ != nullptr || computer_ != nullptr) {
+        // The lockstep and the computer step at the first pacing point of
+        // every virtual millisecond, and the script's commands go with them.
         if (now >= next_step_ns_) {
-            step_network(machine);
+            if (lockstep_ != nullptr)
+                step_network(machine);
+            else
+                step_with_computer(machine);
             next_step_ns_ = (now / ns_per_ms + 1) * ns_per_ms;
         }
         next_due_ns_ = std::min(next_step_ns_, next_audio_ns_);
@@ -63,6 +67,52 @@ void HeadlessHost::step_network(Machine& machine) {
     script_input_.after_step(machine, recorder_, quit_recorded_);
 }
 
+void HeadlessHost::deliver(Machine& machine, const PendingInput& input) {
+    const std::int64_t now = machine.clock.now_ns();
+    if (input.kind == PendingInput::Kind::Key) {
+        machine.key_press(input.key);
+        if (recorder_ != nullptr) recorder_->record_key(now, input.key);
+    } else {
+        machine.mouse_event(input.x, input.y, input.buttons);
+        if (recorder_ != nullptr) recorder_->record_mouse(now, input.x, input.y, input.buttons);
+    }
+}
+
+void HeadlessHost::step_with_computer(Machine& machine) {
+    const std::int64_t now = machine.clock.now_ns();
+    for (const ScriptCommand& command : script_.take_due_commands(now)) {
+        PendingInput input;
+        switch (command.kind) {
+            case ScriptCommand::Kind::Key:
+                if (const auto key = computer_->person_key(command.key, machine)) {
+                    input.key = *key;
+                    deliver(machine, input);
+                }
+                break;
+            case ScriptCommand::Kind::Mouse:
+                input.kind = PendingInput::Kind::Mouse;
+                input.x = command.x;
+                input.y = command.y;
+                input.buttons = command.buttons;
+                deliver(machine, input);
+                break;
+            case ScriptCommand::Kind::Shot:
+                script_.take_shot(machine.display, command.shot_name);
+                if (recorder_ != nullptr) recorder_->record_shot(now, command.shot_name);
+                break;
+            case ScriptCommand::Kind::Quit:
+                break;
+        }
+    }
+    computer_inputs_.clear();
+    computer_->take_due(machine, computer_inputs_);
+    for (const PendingInput& input : computer_inputs_) deliver(machine, input);
+    if (!script_.finished() || machine.quit_requested()) return;
+    if (recorder_ != nullptr && !quit_recorded_) recorder_->record_quit(now);
+    quit_recorded_ = true;
+    machine.request_quit();
+}
+
 void HeadlessHost::render_audio(Machine& machine) {
     if (!audio_out_) return;
     samples_.clear();
@@ -72,6 +122,9 @@ void HeadlessHost::render_audio(Machine& machine) {
 
 void HeadlessHost::program_ended(Machine& machine) {
     if (lockstep_ != nullptr) lockstep_->program_ended(machine, quit_recorded_);
+    // A game that ended by itself replays to its end.
+    if (lockstep_ == nullptr && recorder_ != nullptr && !quit_recorded_) recorder_->record_end(machine.clock.now_ns());
+    quit_recorded_ = true;
     if (!audio_out_) return;
     render_audio(machine);
     if (const std::string fault = audio_out_->finish(); !fault.empty()) {

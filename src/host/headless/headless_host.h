@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/common/computer_input.h"
 #include "host/common/script.h"
 #include "host/common/script_player.h"
 #include "host/common/shot_folder.h"
@@ -22,9 +23,12 @@ public:
     // folder must outlive the host. In network play the script is this
     // side's input, handed to the lockstep, and the recorder (may be null)
     // writes the shots and the quit beside the lockstep's input; the host
-    // uses both, it does not own them.
+    // uses both, it does not own them. With the computer (not in network
+    // play) the script is the person's input, and the recorder writes what
+    // both did.
     HeadlessHost(Script script, const ShotFolder& shots, std::optional<WavWriter> audio_out,
-                 Lockstep* lockstep = nullptr, ScriptRecorder* recorder = nullptr);
+                 Lockstep* lockstep = nullptr, ScriptRecorder* recorder = nullptr,
+                 ComputerInput* computer = nullptr);
 
     void pace(Machine& machine) override;
     void program_ended(Machine& machine) override;
@@ -34,6 +38,9 @@ public:
 private:
     void render_audio(Machine& machine);
     void step_network(Machine& machine);
+    // The script's and the computer's input of this millisecond.
+    void step_with_computer(Machine& machine);
+    void deliver(Machine& machine, const PendingInput& input);
 
     ScriptPlayer script_;
     ScriptInput script_input_{script_};
@@ -48,6 +55,8 @@ private:
     std::vector<NetInput> local_inputs_;
     bool quit_recorded_ = false;
     std::int64_t next_step_ns_ = 0;
+    ComputerInput* computer_;
+    std::vector<PendingInput> computer_inputs_;
 };
 
 }  // namespace vornlisk

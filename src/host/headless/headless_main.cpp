@@ -40,6 +40,21 @@ int run_headless_network(const Options& options, Script script, const ShotFolder
     return status == static_cast<int>(ExitStatus::Normal) && files_failed ? usage : status;
 }
 
+// A game against the computer, or the computer's demo: the script is the
+// person's input. The seed is 1 unless given, so that a run repeats.
+int run_headless_computer(const Options& options, Script script, const ShotFolder& shots,
+                          std::optional<WavWriter> audio_out) {
+    RecordingFile recording;
+    if (options.record && (RecordingFile::refused(*options.record) || !recording.open(*options.record)))
+        return usage;
+    ComputerInput computer(options.computer, options.computer_level, options.computer_seed.value_or(1));
+    HeadlessHost host(std::move(script), shots, std::move(audio_out), nullptr, recording.recorder(), &computer);
+    const int status = run_game(host, machine_options(options));
+    const bool recorded = recording.finish();
+    const bool files_failed = !recorded || host.audio_out_failed();
+    return status == static_cast<int>(ExitStatus::Normal) && files_failed ? usage : status;
+}
+
 }  // namespace
 
 int run_headless(const Options& options) {
@@ -67,6 +82,8 @@ int run_headless(const Options& options) {
     }
     if (options.network())
         return run_headless_network(options, std::move(parsed.script), shots, std::move(audio_out));
+    if (options.computer != ComputerSeats::None)
+        return run_headless_computer(options, std::move(parsed.script), shots, std::move(audio_out));
     HeadlessHost host(std::move(parsed.script), shots, std::move(audio_out));
     const int status = run_game(host, machine_options(options));
     // A run whose sound file is incomplete did not do what it was asked.
