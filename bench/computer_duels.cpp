@@ -1,0 +1,249 @@
+// The computer's strength: headless duels between the computer's levels and
+// two reference players, each pairing over seeds 1 to N (each side KALDREN in
+// half of them), with wins, draws, the mean duel length and the computer's
+// share of the run's time.
+//   computer_duels [DUELS_PER_PAIRING]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "computer/choice_random.h"
+#include "data/duel_numbers.h"
+#include "data/records.h"
+#include "duel/duel.h"
+#include "host/common/computer_input.h"
+#include "host/common/duel_controls.h"
+#include "platform/display.h"
+#include "platform/host.h"
+#include "platform/machine.h"
+#include "platform/program_end.h"
+
+namespace {
+
+using vornlisk::Duellist;
+using vornlisk::Machine;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::int64_t ns_per_ms = 1'000'000;
+// A duel still undecided after 10 virtual minutes is a draw.
+constexpr std::int64_t draw_after_ns = 600'000 * ns_per_ms;
+// The reference players press at most as fast as a held key repeats.
+constexpr std::int64_t reference_key_interval_ns = 91 * ns_per_ms;
+
+vornlisk::Mage& mage_of(Duellist duellist) {
+    return duellist == Duellist::Kaldren ? vornlisk::kaldren : vornlisk::bryx;
+}
+
+vornlisk::KeyPress key_of(Duellist duellist, vornlisk::DuelAction action) {
+    return vornlisk::duel_control_of(duellist, action)->game_key;
+}
+
+// One side of a duel: the keys it presses at the first pacing point of a
+// virtual millisecond.
+class Player {
+public:
+    virtual ~Player() = default;
+    virtual void step(const Machine& machine, std::vector<vornlisk::KeyPress>& keys) = 0;
+    // Wall time spent in the computer's judgement.
+    Clock::duration thinking{};
+};
+
+class ComputerPlayer : public Player {
+public:
+    ComputerPlayer(Duellist duellist, vornlisk::ComputerLevel level, std::uint64_t seed)
+        : input_(duellist == Duellist::Kaldren ? vornlisk::ComputerSeats::Kaldren : vornlisk::ComputerSeats::Bryx,
+                 level, seed) {}
+    void step(const Machine& machine, std::vector<vornlisk::KeyPress>& keys) override {
+        const Clock::time_point start = Clock::now();
+        inputs_.clear();
+        input_.take_due(machine, inputs_);
+        thinking += Clock::now() - start;
+        for (const vornlisk::PendingInput& input : inputs_) keys.push_back(input.key);
+    }
+
+private:
+    vornlisk::ComputerInput input_;
+    std::vector<vornlisk::PendingInput> inputs_;
+};
+
+// Reads the records as they are now: casts whenever its spell is idle and
+// its magic allows; the sitter selects the next spell after every cast and
+// stays where it started, the wanderer takes a random step every 250 ms.
+class ReferencePlayer : public Player {
+public:
+    ReferencePlayer(Duellist duellist, bool wanders, std::uint64_t seed)
+        : duellist_(duellist), wanders_(wanders), random_(seed) {}
+    void step(const Machine& machine, std::vector<vornlisk::KeyPress>& keys) override {
+        const std::int64_t now = machine.clock.now_ns();
+        const vornlisk::Mage& me = mage_of(duellist_);
+        if (wanders_ && now >= next_wander_ns_) {
+            next_wander_ns_ = now + 250 * ns_per_ms;
+            pending_step_ = true;
+        }
+        if (now < next_key_ns_) return;
+        std::optional<vornlisk::DuelAction> action;
+        if (me.shot.active == 0 && me.magic_spent <= vornlisk::most_magic_spent_to_cast) {
+            action = vornlisk::DuelAction::Cast;
+            select_pending_ = !wanders_;
+        } else if (pending_step_) {
+            constexpr vornlisk::DuelAction steps[] = {vornlisk::DuelAction::Up, vornlisk::DuelAction::Down,
+                                                      vornlisk::DuelAction::Left, vornlisk::DuelAction::Right};
+            action = steps[random_.below(4)];
+            pending_step_ = false;
+        } else if (select_pending_) {
+            action = vornlisk::DuelAction::NextSpell;
+            select_pending_ = false;
+        }
+        if (!action) return;
+        keys.push_back(key_of(duellist_, *action));
+        next_key_ns_ = now + reference_key_interval_ns;
+    }
+
+private:
+    Duellist duellist_;
+    bool wanders_;
+    vornlisk::ChoiceRandom random_;
+    std::int64_t next_key_ns_ = 0;
+    std::int64_t next_wander_ns_ = 0;
+    bool pending_step_ = false;
+    bool select_pending_ = false;
+};
+
+enum class Kind { Sitter, Wanderer, Easy, Normal, Hard };
+const char* name_of(Kind kind) {
+    constexpr const char* names[] = {"sitter", "wanderer", "easy", "normal", "hard"};
+    return names[static_cast<int>(kind)];
+}
+
+std::unique_ptr<Player> make_player(Kind kind, Duellist duellist, std::uint64_t seed) {
+    switch (kind) {
+        case Kind::Sitter:
+            return std::make_unique<ReferencePlayer>(duellist, false, seed);
+        case Kind::Wanderer:
+            return std::make_unique<ReferencePlayer>(duellist, true, seed);
+        case Kind::Easy:
+            return std::make_unique<ComputerPlayer>(duellist, vornlisk::ComputerLevel::Easy, seed);
+        case Kind::Normal:
+            return std::make_unique<ComputerPlayer>(duellist, vornlisk::ComputerLevel::Normal, seed);
+        case Kind::Hard:
+            break;
+    }
+    return std::make_unique<ComputerPlayer>(duellist, vornlisk::ComputerLevel::Hard, seed);
+}
+
+// Runs the duel: both players' keys at every virtual millisecond, until the
+// game-over screen or the draw.
+class DuelHost : public vornlisk::Host {
+public:
+    DuelHost(Player& kaldren_player, Player& bryx_player) : players_{&kaldren_player, &bryx_player} {}
+    void pace(Machine& machine) override {
+        const std::int64_t now = machine.clock.now_ns();
+        if (now < next_step_ns_) return;
+        next_step_ns_ = (now / ns_per_ms + 1) * ns_per_ms;
+        if (machine.display.mode != vornlisk::ScreenMode::Graphics320x200 || now >= draw_after_ns) {
+            machine.request_quit();
+            return;
+        }
+        keys_.clear();
+        for (Player* player : players_) player->step(machine, keys_);
+        for (const vornlisk::KeyPress& key : keys_) machine.key_press(key);
+    }
+
+private:
+    Player* players_[2];
+    std::vector<vornlisk::KeyPress> keys_;
+    std::int64_t next_step_ns_ = 0;
+};
+
+void fill_solid(vornlisk::SpriteBuffer& buffer, int size, std::uint8_t value) {
+    buffer.width = buffer.height = static_cast<std::int16_t>(size);
+    buffer.pixels.assign(static_cast<std::size_t>(size * size), value);
+}
+
+struct Outcome {
+    std::optional<Duellist> winner;  // none: a draw
+    double length_s = 0;
+    Clock::duration run{};
+    Clock::duration thinking{};
+};
+
+Outcome play_duel(Kind kaldren_kind, Kind bryx_kind, std::uint64_t seed) {
+    vornlisk::reset_records();
+    fill_solid(vornlisk::sprite_set.kaldren_sprite, 48, 0x10);
+    fill_solid(vornlisk::sprite_set.bryx_sprite, 48, 0x20);
+    for (int kind = 1; kind <= 4; ++kind) fill_solid(vornlisk::sprite_set.spell_sprites[kind], 19, 0x41);
+    vornlisk::sprite_index = vornlisk::sprite_file_count - 1;
+    const std::unique_ptr<Player> kaldren_player = make_player(kaldren_kind, Duellist::Kaldren, seed * 2);
+    const std::unique_ptr<Player> bryx_player = make_player(bryx_kind, Duellist::Bryx, seed * 2 + 1);
+    DuelHost host(*kaldren_player, *bryx_player);
+    Machine machine(host, vornlisk::MachineOptions{});
+    // Each seed its own costs and hits.
+    machine.random.state = static_cast<std::uint32_t>(seed * 2654435761u % 16777216u);
+    vornlisk::MachineScope scope(machine);
+    vornlisk::set_screen_mode(vornlisk::ScreenMode::Graphics320x200);
+    const Clock::time_point start = Clock::now();
+    try {
+        vornlisk::start_duel();
+    } catch (const vornlisk::ProgramEnd&) {
+    }
+    Outcome outcome;
+    outcome.run = Clock::now() - start;
+    outcome.thinking = kaldren_player->thinking + bryx_player->thinking;
+    outcome.length_s = static_cast<double>(machine.clock.now_ns()) / 1e9;
+    if (vornlisk::kaldren.damage >= vornlisk::full_points)
+        outcome.winner = Duellist::Bryx;
+    else if (vornlisk::bryx.damage >= vornlisk::full_points)
+        outcome.winner = Duellist::Kaldren;
+    return outcome;
+}
+
+void play_pairing(Kind first, Kind second, int duels) {
+    int first_wins = 0, second_wins = 0, draws = 0;
+    double length_sum = 0, longest = 0;
+    Clock::duration run{}, thinking{};
+    for (int seed = 1; seed <= duels; ++seed) {
+        // The first plays KALDREN in the odd seeds, BRYX in the even ones.
+        const bool first_is_kaldren = seed % 2 == 1;
+        const Outcome outcome = first_is_kaldren ? play_duel(first, second, static_cast<std::uint64_t>(seed))
+                                                 : play_duel(second, first, static_cast<std::uint64_t>(seed));
+        if (!outcome.winner)
+            ++draws;
+        else if ((*outcome.winner == Duellist::Kaldren) == first_is_kaldren)
+            ++first_wins;
+        else
+            ++second_wins;
+        length_sum += outcome.length_s;
+        if (outcome.length_s > longest) longest = outcome.length_s;
+        run += outcome.run;
+        thinking += outcome.thinking;
+    }
+    const double share = run.count() > 0 ? 100.0 * static_cast<double>(thinking.count()) / static_cast<double>(run.count()) : 0;
+    std::printf("| %s | %s | %d | %d | %d | %.1f | %.1f | %.1f%% |\n", name_of(first), name_of(second), first_wins,
+                second_wins, draws, length_sum / duels, longest, share);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int duels = argc > 1 ? std::atoi(argv[1]) : 200;
+    if (duels < 1 || duels > 100000) {
+        std::fputs("usage: computer_duels [DUELS_PER_PAIRING, 1 to 100000]\n", stderr);
+        return 2;
+    }
+    std::printf("%d duels per pairing, seeds 1 to %d, each side KALDREN in half of them\n\n", duels, duels);
+    std::puts("| Player | Against | Wins | Losses | Draws | Mean length (s) | Longest (s) | Computer's time |");
+    std::puts("|---|---|---|---|---|---|---|---|");
+    const std::pair<Kind, Kind> pairings[] = {
+        {Kind::Hard, Kind::Sitter},   {Kind::Hard, Kind::Wanderer},   {Kind::Hard, Kind::Normal},
+        {Kind::Hard, Kind::Easy},     {Kind::Normal, Kind::Easy},     {Kind::Normal, Kind::Sitter},
+        {Kind::Normal, Kind::Wanderer}, {Kind::Easy, Kind::Sitter},   {Kind::Easy, Kind::Wanderer},
+        {Kind::Hard, Kind::Hard},     {Kind::Normal, Kind::Normal},   {Kind::Easy, Kind::Easy},
+    };
+    for (const auto& [first, second] : pairings) play_pairing(first, second, duels);
+    return 0;
+}
