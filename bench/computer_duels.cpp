@@ -48,8 +48,6 @@ class Player {
 public:
     virtual ~Player() = default;
     virtual void step(const Machine& machine, std::vector<vornlisk::KeyPress>& keys) = 0;
-    // Wall time spent in the computer's judgement.
-    Clock::duration thinking{};
 };
 
 class ComputerPlayer : public Player {
@@ -58,10 +56,8 @@ public:
         : input_(duellist == Duellist::Kaldren ? vornlisk::ComputerSeats::Kaldren : vornlisk::ComputerSeats::Bryx,
                  level, seed) {}
     void step(const Machine& machine, std::vector<vornlisk::KeyPress>& keys) override {
-        const Clock::time_point start = Clock::now();
         inputs_.clear();
         input_.take_due(machine, inputs_);
-        thinking += Clock::now() - start;
         for (const vornlisk::PendingInput& input : inputs_) keys.push_back(input.key);
     }
 
@@ -113,6 +109,30 @@ private:
     bool select_pending_ = false;
 };
 
+// The keys of a duel played before, at the same virtual times: the peer
+// that the players' share of the time is measured against.
+struct TimedKeys {
+    std::vector<std::pair<std::int64_t, vornlisk::KeyPress>> keys;
+};
+
+class ReplayPlayer : public Player {
+public:
+    explicit ReplayPlayer(const TimedKeys& played) : played_(played) {}
+    void step(const Machine& machine, std::vector<vornlisk::KeyPress>& keys) override {
+        const std::int64_t now = machine.clock.now_ns();
+        while (next_ < played_.keys.size() && played_.keys[next_].first <= now) keys.push_back(played_.keys[next_++].second);
+    }
+
+private:
+    const TimedKeys& played_;
+    std::size_t next_ = 0;
+};
+
+class SilentPlayer : public Player {
+public:
+    void step(const Machine&, std::vector<vornlisk::KeyPress>&) override {}
+};
+
 enum class Kind { Sitter, Wanderer, Easy, Normal, Hard };
 const char* name_of(Kind kind) {
     constexpr const char* names[] = {"sitter", "wanderer", "easy", "normal", "hard"};
@@ -139,7 +159,8 @@ std::unique_ptr<Player> make_player(Kind kind, Duellist duellist, std::uint64_t 
 // game-over screen or the draw.
 class DuelHost : public vornlisk::Host {
 public:
-    DuelHost(Player& kaldren_player, Player& bryx_player) : players_{&kaldren_player, &bryx_player} {}
+    DuelHost(Player& kaldren_player, Player& bryx_player, TimedKeys* log)
+        : players_{&kaldren_player, &bryx_player}, log_(log) {}
     void pace(Machine& machine) override {
         const std::int64_t now = machine.clock.now_ns();
         if (now < next_step_ns_) return;
@@ -150,11 +171,15 @@ public:
         }
         keys_.clear();
         for (Player* player : players_) player->step(machine, keys_);
-        for (const vornlisk::KeyPress& key : keys_) machine.key_press(key);
+        for (const vornlisk::KeyPress& key : keys_) {
+            machine.key_press(key);
+            if (log_ != nullptr) log_->keys.emplace_back(now, key);
+        }
     }
 
 private:
     Player* players_[2];
+    TimedKeys* log_;
     std::vector<vornlisk::KeyPress> keys_;
     std::int64_t next_step_ns_ = 0;
 };
@@ -166,20 +191,18 @@ void fill_solid(vornlisk::SpriteBuffer& buffer, int size, std::uint8_t value) {
 
 struct Outcome {
     std::optional<Duellist> winner;  // none: a draw
-    double length_s = 0;
+    std::int64_t length_ns = 0;
     Clock::duration run{};
-    Clock::duration thinking{};
 };
 
-Outcome play_duel(Kind kaldren_kind, Kind bryx_kind, std::uint64_t seed) {
+// One duel between the two players; log, when given, receives every key.
+Outcome run_duel(Player& kaldren_player, Player& bryx_player, std::uint64_t seed, TimedKeys* log) {
     vornlisk::reset_records();
     fill_solid(vornlisk::sprite_set.kaldren_sprite, 48, 0x10);
     fill_solid(vornlisk::sprite_set.bryx_sprite, 48, 0x20);
     for (int kind = 1; kind <= 4; ++kind) fill_solid(vornlisk::sprite_set.spell_sprites[kind], 19, 0x41);
     vornlisk::sprite_index = vornlisk::sprite_file_count - 1;
-    const std::unique_ptr<Player> kaldren_player = make_player(kaldren_kind, Duellist::Kaldren, seed * 2);
-    const std::unique_ptr<Player> bryx_player = make_player(bryx_kind, Duellist::Bryx, seed * 2 + 1);
-    DuelHost host(*kaldren_player, *bryx_player);
+    DuelHost host(kaldren_player, bryx_player, log);
     Machine machine(host, vornlisk::MachineOptions{});
     // Each seed its own costs and hits.
     machine.random.state = static_cast<std::uint32_t>(seed * 2654435761u % 16777216u);
@@ -192,8 +215,7 @@ Outcome play_duel(Kind kaldren_kind, Kind bryx_kind, std::uint64_t seed) {
     }
     Outcome outcome;
     outcome.run = Clock::now() - start;
-    outcome.thinking = kaldren_player->thinking + bryx_player->thinking;
-    outcome.length_s = static_cast<double>(machine.clock.now_ns()) / 1e9;
+    outcome.length_ns = machine.clock.now_ns();
     if (vornlisk::kaldren.damage >= vornlisk::full_points)
         outcome.winner = Duellist::Bryx;
     else if (vornlisk::bryx.damage >= vornlisk::full_points)
@@ -201,27 +223,54 @@ Outcome play_duel(Kind kaldren_kind, Kind bryx_kind, std::uint64_t seed) {
     return outcome;
 }
 
+struct Played {
+    Outcome outcome;
+    Clock::duration replayed{};  // the same duel from its keys, without the players
+};
+
+Played play_duel(Kind kaldren_kind, Kind bryx_kind, std::uint64_t seed) {
+    const std::unique_ptr<Player> kaldren_player = make_player(kaldren_kind, Duellist::Kaldren, seed * 2);
+    const std::unique_ptr<Player> bryx_player = make_player(bryx_kind, Duellist::Bryx, seed * 2 + 1);
+    TimedKeys log;
+    Played played;
+    played.outcome = run_duel(*kaldren_player, *bryx_player, seed, &log);
+    ReplayPlayer replay(log);
+    SilentPlayer silent;
+    const Outcome again = run_duel(replay, silent, seed, nullptr);
+    if (again.winner != played.outcome.winner || again.length_ns != played.outcome.length_ns) {
+        std::fprintf(stderr, "computer_duels: the keys of seed %llu do not play the same duel again\n",
+                     static_cast<unsigned long long>(seed));
+        std::exit(1);
+    }
+    played.replayed = again.run;
+    return played;
+}
+
 void play_pairing(Kind first, Kind second, int duels) {
     int first_wins = 0, second_wins = 0, draws = 0;
     double length_sum = 0, longest = 0;
-    Clock::duration run{}, thinking{};
+    Clock::duration run{}, replayed{};
     for (int seed = 1; seed <= duels; ++seed) {
         // The first plays KALDREN in the odd seeds, BRYX in the even ones.
         const bool first_is_kaldren = seed % 2 == 1;
-        const Outcome outcome = first_is_kaldren ? play_duel(first, second, static_cast<std::uint64_t>(seed))
-                                                 : play_duel(second, first, static_cast<std::uint64_t>(seed));
+        const Played played = first_is_kaldren ? play_duel(first, second, static_cast<std::uint64_t>(seed))
+                                               : play_duel(second, first, static_cast<std::uint64_t>(seed));
+        const Outcome& outcome = played.outcome;
         if (!outcome.winner)
             ++draws;
         else if ((*outcome.winner == Duellist::Kaldren) == first_is_kaldren)
             ++first_wins;
         else
             ++second_wins;
-        length_sum += outcome.length_s;
-        if (outcome.length_s > longest) longest = outcome.length_s;
+        const double length_s = static_cast<double>(outcome.length_ns) / 1e9;
+        length_sum += length_s;
+        if (length_s > longest) longest = length_s;
         run += outcome.run;
-        thinking += outcome.thinking;
+        replayed += played.replayed;
     }
-    const double share = run.count() > 0 ? 100.0 * static_cast<double>(thinking.count()) / static_cast<double>(run.count()) : 0;
+    // What the players cost: the duel played against the same duel replayed from its keys.
+    const double share =
+        100.0 * static_cast<double>((run - replayed).count()) / static_cast<double>(run.count());
     std::printf("| %s | %s | %d | %d | %d | %.1f | %.1f | %.1f%% |\n", name_of(first), name_of(second), first_wins,
                 second_wins, draws, length_sum / duels, longest, share);
     std::fflush(stdout);

@@ -10,7 +10,8 @@ constexpr std::int64_t ns_per_ms = 1'000'000;
 
 Computer::Computer(const ComputerSetup& setup)
     : setup_(setup), reaction_ms_(traits_of(setup.level).reaction_ms) {
-    static_assert(std::tuple_size_v<decltype(seen_)> > 400, "the copies reach back the slowest reaction");
+    static_assert(std::tuple_size_v<decltype(seen_)> * look_interval_ms > 400,
+                  "the copies reach back the slowest reaction");
     // Each mage has its own choices from the one seed.
     if (plays(Side::Kaldren)) mages_[0].emplace(Side::Kaldren, setup.level, setup.loop_pass_ns, setup.seed * 2);
     if (plays(Side::Bryx)) mages_[1].emplace(Side::Bryx, setup.level, setup.loop_pass_ns, setup.seed * 2 + 1);
@@ -31,19 +32,18 @@ bool Computer::plays(Side side) const {
 }
 
 const Computer::Seen* Computer::seen_at(std::int64_t ms) const {
-    // The newest copy at or before ms: the host looks every millisecond, so
-    // that is normally the copy of ms itself.
-    const auto size = static_cast<std::int64_t>(seen_.size());
-    for (std::int64_t at = ms; at >= 0 && at > ms - size; --at) {
-        const Seen& seen = seen_[static_cast<std::size_t>(at % size)];
-        if (seen.at_ms == at) return &seen;
-    }
-    return nullptr;
+    const Seen& seen = seen_[slot_of(ms)];
+    return seen.at_ms == ms ? &seen : nullptr;
+}
+
+std::size_t Computer::slot_of(std::int64_t ms) const {
+    return static_cast<std::size_t>(ms / look_interval_ms % static_cast<std::int64_t>(seen_.size()));
 }
 
 void Computer::step(std::int64_t now_ns, const Sight& sight, std::vector<ComputerPress>& presses) {
     const std::int64_t now_ms = now_ns / ns_per_ms;
-    seen_[static_cast<std::size_t>(now_ms % static_cast<std::int64_t>(seen_.size()))] = {now_ms, sight};
+    if (now_ms % look_interval_ms != 0) return;
+    seen_[slot_of(now_ms)] = {now_ms, sight};
     if (sight.screen != screen_) {
         screen_ = sight.screen;
         screen_since_ns_ = now_ns;

@@ -47,19 +47,26 @@ public:
 
     // How long the demo waits on the menu and the question.
     static constexpr std::int64_t demo_wait_ns = 3'000'000'000;
+    // It looks and acts every few milliseconds of virtual time: quick
+    // enough for a duel whose spells take a tenth of a second and more,
+    // and a small share of the game's own work. The reactions are whole
+    // multiples of it, so that it sees the records of exactly then.
+    static constexpr std::int64_t look_interval_ms = 5;
 
 private:
     struct Seen {
         std::int64_t at_ms = -1;
         Sight sight;
     };
+    // The copy of that millisecond, null when the host did not look then.
     const Seen* seen_at(std::int64_t ms) const;
+    std::size_t slot_of(std::int64_t ms) const;
     void play_demo(std::int64_t now_ns, Screen screen, std::vector<ComputerPress>& presses);
 
     ComputerSetup setup_;
     std::int64_t reaction_ms_;
     // Enough copies to look reaction_ms back.
-    std::array<Seen, 512> seen_{};
+    std::array<Seen, 128> seen_{};
     std::array<std::optional<MagePlayer>, 2> mages_;
     bool duel_on_ = false;
     Screen screen_ = Screen::Other;

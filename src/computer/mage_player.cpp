@@ -47,6 +47,19 @@ bool same_flight(const SpellShot& a, const SpellShot& b) {
 
 Corner corner_of(const Mage& mage) { return {mage.x, mage.y}; }
 
+// The records as far as a judgement goes: where a spell in flight is along
+// its flight, and the counters, change nothing that was judged.
+bool same_judgement(const DuelRecords& a, const DuelRecords& b) {
+    const auto same = [](Mage x, Mage y) {
+        x.shot.x = x.shot.y = y.shot.x = y.shot.y = 0;
+        return x == y;
+    };
+    return same(a.kaldren, b.kaldren) && same(a.bryx, b.bryx);
+}
+
+// How long an idle judgement holds at the most.
+constexpr std::int64_t idle_look_ns = 50 * ns_per_ms;
+
 // The key that takes a corner a step towards a coordinate delta away.
 std::optional<MageKey> toward(int delta, MageKey increase, MageKey decrease) {
     if (delta >= start_move_step) return increase;
@@ -71,6 +84,7 @@ MagePlayer::MagePlayer(Side side, ComputerLevel level, std::int64_t loop_pass_ns
 
 void MagePlayer::forget_duel() {
     keys_.clear();
+    idle_since_.reset();
     next_key_ns_ = 0;
     last_cast_ns_ = -1;
     selected_since_cast_ = true;
@@ -79,6 +93,7 @@ void MagePlayer::forget_duel() {
 
 std::optional<MageKey> MagePlayer::decide(std::int64_t now_ns, std::int64_t seen_ns, const DuelRecords& seen) {
     if (now_ns < next_key_ns_) return std::nullopt;
+    if (idle_since_ && now_ns < idle_until_ns_ && same_judgement(*idle_since_, seen)) return std::nullopt;
     // The keys pressed before the records were copied show in them.
     std::erase_if(keys_, [seen_ns](const TimedKey& key) { return key.at_ns < seen_ns; });
     if (last_cast_ns_ < 0) last_cast_ns_ = now_ns;  // the duel's start counts as a cast for patience
@@ -97,7 +112,12 @@ std::optional<MageKey> MagePlayer::decide(std::int64_t now_ns, std::int64_t seen
                         seen_ns,
                         seen_ns + passes_to_regen * pass_ns_};
     const std::optional<MageKey> key = choose(judged);
-    if (!key) return std::nullopt;
+    if (!key) {
+        idle_since_ = seen;
+        idle_until_ns_ = now_ns + idle_look_ns;
+        return std::nullopt;
+    }
+    idle_since_.reset();
     keys_.push_back({now_ns, *key});
     next_key_ns_ = now_ns + key_interval_ns_;
     if (*key == MageKey::Cast) {

@@ -56,6 +56,11 @@ private:
     std::int64_t next_key_ns_ = 0;
     std::int64_t last_cast_ns_ = -1;
     bool selected_since_cast_ = true;
+    // Judging is the costly part: after a look that found nothing to do, it
+    // looks again only when a mage changed (a spell's progress along the
+    // same flight aside) or after a while.
+    std::optional<DuelRecords> idle_since_;
+    std::int64_t idle_until_ns_ = 0;
     // The spell coming at it that it has already judged, and how.
     std::optional<SpellShot> judged_shot_;
     bool shot_misjudged_ = false;

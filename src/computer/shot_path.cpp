@@ -1,6 +1,6 @@
 #include "computer/shot_path.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdlib>
 
 #include "data/duel_numbers.h"
@@ -14,10 +14,31 @@ constexpr int highest_x = 273, lowest_x = 15, highest_y = 153, lowest_y = 15;
 // A box is the picture's size: extent + 1 pixels a side, edges included.
 constexpr int box_extent = start_duellist_extent;
 
-// The row of a spell at a column, as the duel computes it.
+// The row of a spell at a column, as the duel computes it: to the nearest
+// row, halves to even. Adding and taking away 1.5 x 2^52 rounds so in the
+// default rounding mode, without a call into the maths library (the rows
+// of a spell are far below 2^51).
 int spell_row(int x, const SpellShot& shot) {
-    return static_cast<int>(std::nearbyint(static_cast<double>(x) * static_cast<double>(shot.slope) +
-                                           static_cast<double>(shot.intercept)));
+    constexpr double rounder = 6755399441055744.0;
+    const double row = static_cast<double>(x) * static_cast<double>(shot.slope) + static_cast<double>(shot.intercept);
+    if (!(row > -1e9 && row < 1e9)) return 0;  // a nonsense record
+    return static_cast<int>((row + rounder) - rounder);
+}
+
+// Whether any box of the course meets the rectangle that the rest of the
+// flight stays in: if none does, the spell cannot hit.
+bool course_meets(const Course& course, int left, int top, int right, int bottom) {
+    const auto meets = [&](Corner c) {
+        return c.x <= right && c.x + box_extent >= left && c.y <= bottom && c.y + box_extent >= top;
+    };
+    Corner corner = course.start;
+    if (meets(corner)) return true;
+    for (const auto keys : {course.keys, course.planned})
+        for (const TimedKey& key : keys) {
+            corner = moved_corner(corner, key.key);
+            if (meets(corner)) return true;
+        }
+    return false;
 }
 
 // Walks a course's keys as time goes on.
@@ -74,6 +95,9 @@ bool in_box(int x, int y, Corner corner) {
 
 std::optional<std::int64_t> hit_time(const SpellShot& shot, const SpellClock& clock, const Course& course) {
     if (shot.active == 0) return std::nullopt;
+    if (!course_meets(course, std::min<int>(shot.x, shot.target_x), std::min<int>(shot.y, shot.target_y),
+                      std::max<int>(shot.x, shot.target_x), std::max<int>(shot.y, shot.target_y)))
+        return std::nullopt;
     CourseWalk walk(course);
     int x = shot.x;
     const int direction = shot.target_x < shot.x ? -1 : 1;

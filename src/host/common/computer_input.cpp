@@ -81,6 +81,11 @@ void ComputerInput::take_due(const Machine& machine, std::vector<PendingInput>& 
         inputs.push_back(*release_);
         release_.reset();
     }
+    // Between its looks there is nothing to do: one comparison.
+    const std::int64_t now = machine.clock.now_ns();
+    if (now < next_look_ns_) return;
+    constexpr std::int64_t look_ns = Computer::look_interval_ms * 1'000'000;
+    next_look_ns_ = (now / look_ns + 1) * look_ns;
     presses_.clear();
     computer_->step(machine.clock.now_ns(), sight_of(machine), presses_);
     for (const ComputerPress& press : presses_) {

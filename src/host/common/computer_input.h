@@ -36,6 +36,7 @@ private:
     std::optional<Computer> computer_;
     std::vector<ComputerPress> presses_;
     std::optional<PendingInput> release_;  // a click's button goes up a millisecond later
+    std::int64_t next_look_ns_ = 0;
 };
 
 }  // namespace vornlisk
