@@ -1,5 +1,7 @@
 #include "host/common/computer_input.h"
 
+#include <chrono>
+
 #include "data/duel_numbers.h"
 #include "data/records.h"
 #include "host/common/duel_controls.h"
@@ -51,6 +53,10 @@ PendingInput mouse_input(int buttons) {
 }
 
 }  // namespace
+
+std::uint64_t seed_from_wall_clock() {
+    return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+}
 
 Sight sight_of(const Machine& machine) {
     Sight sight;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -10,6 +11,10 @@
 namespace vornlisk {
 
 class Machine;
+
+// The seed of a game in the window or on the page that names none: the
+// computer's choices differ from one game to the next.
+std::uint64_t seed_from_wall_clock();
 
 // The host's look at the game for the computer: copies of the duel's
 // records and what the screen shows.

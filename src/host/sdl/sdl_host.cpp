@@ -39,12 +39,13 @@ int button_bit(Uint8 sdl_button) {
 }  // namespace
 
 SdlHost::SdlHost(WindowView& view, AudioOutput& audio, const ShotFolder& shots, ScriptRecorder* recorder,
-                 ScriptPlayer* script, const Settings& settings, Lockstep* lockstep)
+                 ScriptPlayer* script, const Settings& settings, Lockstep* lockstep, ComputerInput* computer)
     : view_(view),
       audio_(audio),
       recorder_(recorder),
       script_(script),
       lockstep_(lockstep),
+      computer_(computer),
       shots_(shots),
       screenshot_names_(shots),
       settings_(settings) {
@@ -327,7 +328,7 @@ std::vector<PendingInput> SdlHost::take_due_input(Machine& machine) {
 
 void SdlHost::deliver_pending(Machine& machine) {
     const std::int64_t now = machine.clock.now_ns();
-    for (const PendingInput& input : take_due_input(machine)) {
+    const auto deliver = [&](const PendingInput& input) {
         if (input.kind == PendingInput::Kind::Key) {
             machine.key_press(input.key);
             if (recorder_ != nullptr) recorder_->record_key(now, input.key);
@@ -335,7 +336,20 @@ void SdlHost::deliver_pending(Machine& machine) {
             machine.mouse_event(input.x, input.y, input.buttons);
             if (recorder_ != nullptr) recorder_->record_mouse(now, input.x, input.y, input.buttons);
         }
+    };
+    for (PendingInput input : take_due_input(machine)) {
+        // What is recorded is the key that took effect: the player's own mage's.
+        if (computer_ != nullptr && input.kind == PendingInput::Kind::Key) {
+            const std::optional<KeyPress> key = computer_->person_key(input.key, machine);
+            if (!key) continue;
+            input.key = *key;
+        }
+        deliver(input);
     }
+    if (computer_ == nullptr || paused()) return;
+    computer_inputs_.clear();
+    computer_->take_due(machine, computer_inputs_);
+    for (const PendingInput& input : computer_inputs_) deliver(input);
 }
 
 // The F12 screenshot and the window's closing act on this side alone.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/common/argb_frame.h"
+#include "host/common/computer_input.h"
 #include "host/common/key_repeat.h"
 #include "host/common/pending_input.h"
 #include "host/common/screenshot_names.h"
@@ -42,8 +43,12 @@ public:
     // play) the player's keys and mouse go to it, a pause here or there
     // holds both games, F11 does nothing, and the lockstep records the input.
     // The settings give the keys and how held keys repeat.
+    // With the computer (not in network play) its keys and clicks are
+    // delivered and recorded beside the player's, and the player's duel
+    // keys steer the mage it does not play.
     SdlHost(WindowView& view, AudioOutput& audio, const ShotFolder& shots, ScriptRecorder* recorder,
-            ScriptPlayer* script, const Settings& settings, Lockstep* lockstep = nullptr);
+            ScriptPlayer* script, const Settings& settings, Lockstep* lockstep = nullptr,
+            ComputerInput* computer = nullptr);
 
     void pace(Machine& machine) override;
     void program_ended(Machine& machine) override;
@@ -85,6 +90,8 @@ private:
     ScriptRecorder* recorder_;
     ScriptPlayer* script_;
     Lockstep* lockstep_;
+    ComputerInput* computer_;
+    std::vector<PendingInput> computer_inputs_;
     std::optional<ScriptInput> script_input_;  // a --script in network play
     std::vector<NetInput> local_inputs_;
     bool network_paused_ = false;  // the lockstep held the game in a pause

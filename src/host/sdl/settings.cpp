@@ -61,6 +61,9 @@ const std::vector<TableRule> table_rules = {
     {"gamepads",
      "Up to two gamepads: the first connected plays first_pad, the second the\n"
      "other duellist."},
+    {"computer",
+     "The computer opponent (--computer and --computer-level on the command\n"
+     "line win; a network game has none)."},
 };
 
 std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
@@ -171,6 +174,21 @@ const std::vector<SettingRule>& setting_rules() {
                                 settings.first_pad = Duellist::Bryx;
                             else
                                 return std::string("needs \"kaldren\" or \"bryx\"");
+                            return std::string();
+                        }});
+        list.push_back({"computer", "mage",
+                        "The mage the computer plays: \"none\", \"kaldren\", \"bryx\" or \"both\" (a demo).",
+                        "\"none\"", [](const toml::value& value, Settings& settings) {
+                            const auto seats = seats_named(value.is_string() ? value.as_string().str : "");
+                            if (!seats) return std::string("needs \"none\", \"kaldren\", \"bryx\" or \"both\"");
+                            settings.computer = *seats;
+                            return std::string();
+                        }});
+        list.push_back({"computer", "level", "How well it plays: \"easy\", \"normal\" or \"hard\".", "\"normal\"",
+                        [](const toml::value& value, Settings& settings) {
+                            const auto level = level_named(value.is_string() ? value.as_string().str : "");
+                            if (!level) return std::string("needs \"easy\", \"normal\" or \"hard\"");
+                            settings.computer_level = *level;
                             return std::string();
                         }});
         return list;

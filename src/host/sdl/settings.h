@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "computer/computer_level.h"
 #include "host/common/duel_controls.h"
 #include "host/common/key_repeat.h"
 #include "host/sdl/key_bindings.h"
@@ -23,6 +24,8 @@ struct Settings {
     RepeatTiming repeat;
     KeyBindings keys = KeyBindings::defaults();
     Duellist first_pad = Duellist::Kaldren;  // the second gamepad plays the other
+    ComputerSeats computer = ComputerSeats::None;  // the mages the computer plays
+    ComputerLevel computer_level = ComputerLevel::Normal;
 };
 
 // The settings and one warning line for each thing that could not be used

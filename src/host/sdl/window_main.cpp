@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/common/computer_input.h"
 #include "host/common/game_run.h"
 #include "host/common/recording_file.h"
 #include "host/common/script.h"
@@ -73,13 +74,25 @@ int write_config(const Options& command_line) {
     return 0;
 }
 
-// The settings file's values, with the command line over them.
-Options options_over(const Settings& settings, int argc, const char* const* argv) {
+// The settings file's values, with the command line over them. A computer
+// opponent of the settings that the command line cannot have is left out.
+Options options_over(const Settings& settings, const Options& command_line, int argc,
+                     const char* const* argv) {
     Options start;
     start.scale = settings.scale.value_or(start.scale);
     start.fullscreen = settings.fullscreen;
     start.integer_scaling = settings.integer_scaling;
     start.mute = settings.mute;
+    start.computer_level = settings.computer_level;
+    if (settings.computer != ComputerSeats::None && command_line.network())
+        std::fputs("vornlisk: the settings' [computer] mage is ignored in a network game: each side is a person\n",
+                   stderr);
+    else if (settings.computer == ComputerSeats::Both && command_line.no_mouse)
+        std::fputs("vornlisk: the settings' [computer] mage \"both\" is ignored with --no-mouse: the demo needs "
+                   "the mouse\n",
+                   stderr);
+    else
+        start.computer = settings.computer;
     return parse_options(argc, argv, start).options;
 }
 
@@ -101,7 +114,7 @@ int run_window(int argc, const char* const* argv, const Options& command_line) {
         read = read_settings_file(path);
     for (const std::string& warning : read.warnings) std::fprintf(stderr, "vornlisk: %s\n", warning.c_str());
     const Settings& settings = read.settings;
-    const Options options = options_over(settings, argc, argv);
+    const Options options = options_over(settings, command_line, argc, argv);
 
     ShotFolder shots;
     if (const std::string fault = shots.open(options.shots); !fault.empty()) {
@@ -163,8 +176,11 @@ int run_window(int argc, const char* const* argv, const Options& command_line) {
                                             session.input_delay_ms, session.adapt_delay},
                          recording.recorder());
     audio.set_volume(settings.volume_percent);
+    std::optional<ComputerInput> computer;
+    if (options.computer != ComputerSeats::None)
+        computer.emplace(options.computer, options.computer_level, options.computer_seed.value_or(seed_from_wall_clock()));
     SdlHost host(view, audio, shots, recording.recorder(), script ? &*script : nullptr, settings,
-                 lockstep ? &*lockstep : nullptr);
+                 lockstep ? &*lockstep : nullptr, computer ? &*computer : nullptr);
     MachineOptions machine =
         session.link ? network_machine_options(options, session.game) : machine_options(options);
     machine.audio = audio.is_open();

@@ -39,7 +39,8 @@ void to_rgba(const ArgbFrame& frame, std::vector<std::uint32_t>& rgba) {
     }
 }
 
-WebHost::WebHost(std::optional<Script> script) {
+WebHost::WebHost(std::optional<Script> script, std::optional<ComputerInput> computer)
+    : computer_(std::move(computer)) {
     if (script)
         script_.emplace(std::move(*script), [this](const DisplayState& display, const std::string& name) {
             save_picture(display, name, rgba_);
@@ -109,6 +110,17 @@ void WebHost::deliver_key(Machine& machine, const KeyPress& key) {
     recorder_.record_key(machine.clock.now_ns(), key);
 }
 
+void WebHost::deliver_person_key(Machine& machine, const KeyPress& key) {
+    if (!computer_) return deliver_key(machine, key);
+    // What is recorded is the key that took effect: the player's own mage's.
+    if (const std::optional<KeyPress> own = computer_->person_key(key, machine)) deliver_key(machine, *own);
+}
+
+void WebHost::deliver_mouse(Machine& machine, const PendingInput& input) {
+    machine.mouse_event(input.x, input.y, input.buttons);
+    recorder_.record_mouse(machine.clock.now_ns(), input.x, input.y, input.buttons);
+}
+
 void WebHost::deliver_pending(Machine& machine) {
     const std::int64_t now = machine.clock.now_ns();
     // A new screen mode starts with no key held.
@@ -119,7 +131,7 @@ void WebHost::deliver_pending(Machine& machine) {
     for (const PendingInput& input : pending_.take_due()) {
         switch (input.kind) {
             case PendingInput::Kind::Key:
-                deliver_key(machine, input.key);
+                deliver_person_key(machine, input.key);
                 if (input.held) repeater_.press(*input.held, input.key, now);
                 break;
             case PendingInput::Kind::Release:
@@ -129,8 +141,7 @@ void WebHost::deliver_pending(Machine& machine) {
                 repeater_.release_all();
                 break;
             case PendingInput::Kind::Mouse:
-                machine.mouse_event(input.x, input.y, input.buttons);
-                recorder_.record_mouse(now, input.x, input.y, input.buttons);
+                deliver_mouse(machine, input);
                 break;
             case PendingInput::Kind::Shot:
                 take_screenshot(machine);
@@ -142,7 +153,16 @@ void WebHost::deliver_pending(Machine& machine) {
                 break;
         }
     }
-    for (const KeyPress& key : repeater_.take_due(now)) deliver_key(machine, key);
+    for (const KeyPress& key : repeater_.take_due(now)) deliver_person_key(machine, key);
+    if (!computer_) return;
+    computer_inputs_.clear();
+    computer_->take_due(machine, computer_inputs_);
+    for (const PendingInput& input : computer_inputs_) {
+        if (input.kind == PendingInput::Kind::Key)
+            deliver_key(machine, input.key);
+        else
+            deliver_mouse(machine, input);
+    }
 }
 
 void WebHost::take_screenshot(Machine& machine) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/common/argb_frame.h"
+#include "host/common/computer_input.h"
 #include "host/common/key_repeat.h"
 #include "host/common/pending_input.h"
 #include "host/common/script.h"
@@ -27,7 +28,9 @@ namespace vornlisk {
 class WebHost : public Host {
 public:
     // script may be empty: the game then takes the player's input only.
-    explicit WebHost(std::optional<Script> script);
+    // With the computer its keys and clicks go beside the player's, and the
+    // player's duel keys steer the mage it does not play.
+    explicit WebHost(std::optional<Script> script, std::optional<ComputerInput> computer = std::nullopt);
 
     void pace(Machine& machine) override;
     void program_ended(Machine& machine) override;
@@ -50,12 +53,16 @@ private:
     void wait_for_frame(Machine& machine);
     void deliver_pending(Machine& machine);
     void deliver_key(Machine& machine, const KeyPress& key);
+    void deliver_person_key(Machine& machine, const KeyPress& key);
+    void deliver_mouse(Machine& machine, const PendingInput& input);
     HeldKeyId held_key_of(std::string_view code);
     void take_screenshot(Machine& machine);
     void present_if_changed(Machine& machine);
     void feed_audio(Machine& machine);
 
     std::optional<ScriptPlayer> script_;
+    std::optional<ComputerInput> computer_;
+    std::vector<PendingInput> computer_inputs_;
     std::ostringstream record_text_;
     ScriptRecorder recorder_{record_text_};
     bool quit_recorded_ = false;

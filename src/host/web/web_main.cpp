@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/common/computer_input.h"
 #include "host/common/game_run.h"
 #include "host/common/options.h"
 #include "host/common/script.h"
@@ -56,7 +57,11 @@ int run(std::string_view arguments) {
         }
         script = std::move(read.script);
     }
-    current_host = std::make_unique<WebHost>(std::move(script));
+    std::optional<ComputerInput> computer;
+    if (parsed.options.computer != ComputerSeats::None)
+        computer.emplace(parsed.options.computer, parsed.options.computer_level,
+                         parsed.options.computer_seed.value_or(seed_from_wall_clock()));
+    current_host = std::make_unique<WebHost>(std::move(script), std::move(computer));
     MachineOptions machine = machine_options(parsed.options);
     machine.audio = !parsed.options.mute;
     return run_game(*current_host, machine);
