@@ -174,7 +174,7 @@ TEST(Options, unusable_command_lines_name_the_fault) {
         {{"--config", ""}, "--config needs a file name"},
         {{"--computer", "merlin"}, "--computer needs none, kaldren, bryx or both, not \"merlin\""},
         {{"--computer", "Bryx"}, "--computer needs none, kaldren, bryx or both"},
-        {{"--computer"}, "--computer needs a value none|kaldren|bryx|both"},
+        {{"--computer"}, "--computer needs a value MAGE"},
         {{"--computer-level", "expert"}, "--computer-level needs easy, normal or hard, not \"expert\""},
         {{"--computer-seed", "-1"}, "--computer-seed needs a whole number from 0 to 9223372036854775807"},
         {{"--computer-seed", "9223372036854775808"}, "--computer-seed needs a whole number"},

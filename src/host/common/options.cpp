@@ -127,15 +127,14 @@ const std::vector<OptionRule>& option_rules() {
              options.input_delay_ms = static_cast<int>(*number);
              return std::string();
          }},
-        {"--computer", "none|kaldren|bryx|both",
-         "the computer plays that mage (both: a demo that plays itself; default none)",
+        {"--computer", "MAGE", "the computer plays MAGE: none, kaldren, bryx or both (a demo); default none",
          [](Options& options, std::string_view value) {
              const auto seats = seats_named(value);
              if (!seats) return "needs none, kaldren, bryx or both, not \"" + std::string(value) + "\"";
              options.computer = *seats;
              return std::string();
          }},
-        {"--computer-level", "easy|normal|hard", "how well the computer plays (default normal)",
+        {"--computer-level", "LEVEL", "how well the computer plays: easy, normal or hard (default normal)",
          [](Options& options, std::string_view value) {
              const auto level = level_named(value);
              if (!level) return "needs easy, normal or hard, not \"" + std::string(value) + "\"";
