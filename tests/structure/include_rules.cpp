@@ -99,7 +99,8 @@ const std::vector<Layer>& layers() {
         {"host/headless",
          {"host/net", "host/common", "flow", "duel", "assets", "presentation", "data", "platform", "room"}},
         {"host/sdl",
-         {"host/net", "host/common", "flow", "duel", "assets", "presentation", "data", "platform", "room"}},
+         {"host/net", "host/common", "flow", "duel", "assets", "presentation", "data", "platform", "room",
+          "computer"}},
         {"host/web", {"host/common", "flow", "duel", "assets", "presentation", "data", "platform", "room"}},
         {"", {"host/sdl", "host/headless", "host/common", "platform"}},
     };

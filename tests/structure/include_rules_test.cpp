@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         IncludeCase{"window_host_includes_the_headless_host", "host/sdl/window_main.cpp",
                     "#include \"host/headless/headless_host.h\"",
                     "host/sdl may not include \"host/headless/headless_host.h\" (it may include host/net, "
-                    "host/common, flow, duel, assets, presentation, data, platform, room)"},
+                    "host/common, flow, duel, assets, presentation, data, platform, room, computer)"},
         IncludeCase{
             "network_play_includes_the_window_host", "host/net/lockstep.cpp",
             "#include \"host/sdl/sdl_host.h\"",

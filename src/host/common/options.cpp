@@ -245,9 +245,9 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Options& st
 }
 
 std::string help_text() {
-    std::string text =
-        "Usage: vornlisk [options]\n"
-        "A two-player spell duel on one keyboard. Without --headless it opens a window.\n\n";
+    // One screen of 24 lines: the usage and the window's keys share the first
+    // (vornlisk(6) says what the keys do).
+    std::string text = "Usage: vornlisk [options]   window keys: Alt+Enter, F11 (held), F12, Pause\n";
     for (const OptionRule& rule : option_rules()) {
         std::string left = "      ";
         for (const auto& [short_name, long_name] : short_options)
@@ -257,7 +257,6 @@ std::string help_text() {
         left.resize(std::max<std::size_t>(left.size() + 1, 30), ' ');
         text += left + std::string(rule.help) + "\n";
     }
-    text += "Window keys: Alt+Enter full screen, F11 (held) fast-forward, F12 screenshot, Pause.\n";
     return text;
 }
 
