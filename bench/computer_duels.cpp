@@ -53,7 +53,8 @@ public:
 class ComputerPlayer : public Player {
 public:
     ComputerPlayer(Duellist duellist, vornlisk::ComputerLevel level, std::uint64_t seed)
-        : input_(duellist == Duellist::Kaldren ? vornlisk::ComputerSeats::Kaldren : vornlisk::ComputerSeats::Bryx,
+        : input_(duellist == Duellist::Kaldren ? vornlisk::ComputerSeats::Kaldren
+                                               : vornlisk::ComputerSeats::Bryx,
                  level, seed) {}
     void step(const Machine& machine, std::vector<vornlisk::KeyPress>& keys) override {
         inputs_.clear();
@@ -87,7 +88,8 @@ public:
             select_pending_ = !wanders_;
         } else if (pending_step_) {
             constexpr vornlisk::DuelAction steps[] = {vornlisk::DuelAction::Up, vornlisk::DuelAction::Down,
-                                                      vornlisk::DuelAction::Left, vornlisk::DuelAction::Right};
+                                                      vornlisk::DuelAction::Left,
+                                                      vornlisk::DuelAction::Right};
             action = steps[random_.below(4)];
             pending_step_ = false;
         } else if (select_pending_) {
@@ -120,7 +122,8 @@ public:
     explicit ReplayPlayer(const TimedKeys& played) : played_(played) {}
     void step(const Machine& machine, std::vector<vornlisk::KeyPress>& keys) override {
         const std::int64_t now = machine.clock.now_ns();
-        while (next_ < played_.keys.size() && played_.keys[next_].first <= now) keys.push_back(played_.keys[next_++].second);
+        while (next_ < played_.keys.size() && played_.keys[next_].first <= now)
+            keys.push_back(played_.keys[next_++].second);
     }
 
 private:
@@ -271,8 +274,8 @@ void play_pairing(Kind first, Kind second, int duels) {
     // What the players cost: the duel played against the same duel replayed from its keys.
     const double share =
         100.0 * static_cast<double>((run - replayed).count()) / static_cast<double>(run.count());
-    std::printf("| %s | %s | %d | %d | %d | %.1f | %.1f | %.1f%% |\n", name_of(first), name_of(second), first_wins,
-                second_wins, draws, length_sum / duels, longest, share);
+    std::printf("| %s | %s | %d | %d | %d | %.1f | %.1f | %.1f%% |\n", name_of(first), name_of(second),
+                first_wins, second_wins, draws, length_sum / duels, longest, share);
     std::fflush(stdout);
 }
 
@@ -285,13 +288,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::printf("%d duels per pairing, seeds 1 to %d, each side KALDREN in half of them\n\n", duels, duels);
-    std::puts("| Player | Against | Wins | Losses | Draws | Mean length (s) | Longest (s) | Computer's time |");
+    std::puts(
+        "| Player | Against | Wins | Losses | Draws | Mean length (s) | Longest (s) | Computer's time |");
     std::puts("|---|---|---|---|---|---|---|---|");
     const std::pair<Kind, Kind> pairings[] = {
-        {Kind::Hard, Kind::Sitter},   {Kind::Hard, Kind::Wanderer},   {Kind::Hard, Kind::Normal},
-        {Kind::Hard, Kind::Easy},     {Kind::Normal, Kind::Easy},     {Kind::Normal, Kind::Sitter},
+        {Kind::Hard, Kind::Sitter},     {Kind::Hard, Kind::Wanderer}, {Kind::Hard, Kind::Normal},
+        {Kind::Hard, Kind::Easy},       {Kind::Normal, Kind::Easy},   {Kind::Normal, Kind::Sitter},
         {Kind::Normal, Kind::Wanderer}, {Kind::Easy, Kind::Sitter},   {Kind::Easy, Kind::Wanderer},
-        {Kind::Hard, Kind::Hard},     {Kind::Normal, Kind::Normal},   {Kind::Easy, Kind::Easy},
+        {Kind::Hard, Kind::Hard},       {Kind::Normal, Kind::Normal}, {Kind::Easy, Kind::Easy},
     };
     for (const auto& [first, second] : pairings) play_pairing(first, second, duels);
     return 0;

@@ -13,7 +13,8 @@ Computer::Computer(const ComputerSetup& setup)
     static_assert(std::tuple_size_v<decltype(seen_)> * look_interval_ms > 400,
                   "the copies reach back the slowest reaction");
     // Each mage has its own choices from the one seed.
-    if (plays(Side::Kaldren)) mages_[0].emplace(Side::Kaldren, setup.level, setup.loop_pass_ns, setup.seed * 2);
+    if (plays(Side::Kaldren))
+        mages_[0].emplace(Side::Kaldren, setup.level, setup.loop_pass_ns, setup.seed * 2);
     if (plays(Side::Bryx)) mages_[1].emplace(Side::Bryx, setup.level, setup.loop_pass_ns, setup.seed * 2 + 1);
 }
 
@@ -63,7 +64,8 @@ void Computer::step(std::int64_t now_ns, const Sight& sight, std::vector<Compute
     duel_on_ = true;
     if (now_ms < reaction_ms_) return;
     const Seen* seen = seen_at(now_ms - reaction_ms_);
-    if (seen == nullptr || seen->sight.screen != Screen::Duel || seen->at_ms < screen_since_ns_ / ns_per_ms) return;
+    if (seen == nullptr || seen->sight.screen != Screen::Duel || seen->at_ms < screen_since_ns_ / ns_per_ms)
+        return;
     for (std::size_t i = 0; i < mages_.size(); ++i) {
         if (!mages_[i]) continue;
         if (const auto key = mages_[i]->decide(now_ns, seen->at_ms * ns_per_ms, seen->sight.records))

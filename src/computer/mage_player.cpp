@@ -37,7 +37,8 @@ Range rows_of(Corner corner) { return corner.y % 10 == 0 ? Range{20, 150} : Rang
 
 int room_around(Corner corner) {
     const Range across = columns_of(corner), down = rows_of(corner);
-    return std::min({corner.x - across.low, across.high - corner.x, corner.y - down.low, down.high - corner.y});
+    return std::min(
+        {corner.x - across.low, across.high - corner.x, corner.y - down.low, down.high - corner.y});
 }
 
 bool same_flight(const SpellShot& a, const SpellShot& b) {
@@ -91,7 +92,8 @@ void MagePlayer::forget_duel() {
     judged_shot_.reset();
 }
 
-std::optional<MageKey> MagePlayer::decide(std::int64_t now_ns, std::int64_t seen_ns, const DuelRecords& seen) {
+std::optional<MageKey> MagePlayer::decide(std::int64_t now_ns, std::int64_t seen_ns,
+                                          const DuelRecords& seen) {
     if (now_ns < next_key_ns_) return std::nullopt;
     if (idle_since_ && now_ns < idle_until_ns_ && same_judgement(*idle_since_, seen)) return std::nullopt;
     // The keys pressed before the records were copied show in them.
@@ -171,14 +173,18 @@ std::optional<MageKey> MagePlayer::dodge(const Judged& judged) {
     std::optional<MageKey> latest;
     for (int keys = 1; keys <= longest_dodge && !best; ++keys) {
         for (const MageKey move : moves) {
-            for (int i = 0; i < keys; ++i) plan[static_cast<std::size_t>(i)] = {judged.now_ns + i * key_interval_ns_, move};
+            for (int i = 0; i < keys; ++i)
+                plan[static_cast<std::size_t>(i)] = {judged.now_ns + i * key_interval_ns_, move};
             const auto planned = std::span<const TimedKey>(plan.data(), static_cast<std::size_t>(keys));
-            const std::optional<std::int64_t> plan_hit = hit_time(shot, judged.clock, course_of(judged, planned));
+            const std::optional<std::int64_t> plan_hit =
+                hit_time(shot, judged.clock, course_of(judged, planned));
             if (!plan_hit) {
                 Corner end = judged.here;
                 for (int i = 0; i < keys; ++i) end = moved_corner(end, move);
-                if (room_around(end) > best_room) {
-                    best_room = room_around(end);
+                // Of two ways out with as much room, either: its seed picks.
+                const int room = room_around(end);
+                if (room > best_room || (room == best_room && random_.below(2) == 0)) {
+                    best_room = room;
                     best = move;
                 }
             } else if (*plan_hit > latest_hit_ns) {
@@ -196,8 +202,8 @@ bool MagePlayer::casts_now(const Judged& judged) const {
     if (judged.me.shot.active != 0 || cast_pending || judged.me.magic_spent > most_magic_spent_to_cast)
         return false;
     const std::int64_t flight_ns = std::abs(judged.there.x - judged.here.x) * judged.clock.step_ns;
-    return flight_ns <= traits_.close_flight_ms * ns_per_ms || judged.me.magic_spent <= plentiful_magic_spent ||
-           judged.now_ns - last_cast_ns_ > patience_ns;
+    return flight_ns <= traits_.close_flight_ms * ns_per_ms ||
+           judged.me.magic_spent <= plentiful_magic_spent || judged.now_ns - last_cast_ns_ > patience_ns;
 }
 
 // Its spell ends and its magic allows a cast within the time it takes to close in.
@@ -212,7 +218,8 @@ bool MagePlayer::may_cast_soon(const Judged& judged) const {
 bool MagePlayer::they_may_cast_by(const Judged& judged, std::int64_t time_ns) const {
     const SpellShot& shot = judged.them.shot;
     std::int64_t free_ns = arrival_time(shot, judged.clock);
-    if (const auto hit = hit_time(shot, judged.clock, course_of(judged, {}))) free_ns = std::min(free_ns, *hit);
+    if (const auto hit = hit_time(shot, judged.clock, course_of(judged, {})))
+        free_ns = std::min(free_ns, *hit);
     if (free_ns > time_ns) return false;
     int magic_spent = judged.them.magic_spent;
     const std::int64_t regen_ns = start_regen_interval * pass_ns_;
@@ -243,7 +250,8 @@ std::optional<MageKey> MagePlayer::position(const Judged& judged, bool close_in)
     }
     // The one above keeps near the top, the one below near the bottom,
     // with a step of room to dodge.
-    const int target_y = judged.here.y <= judged.there.y ? down.low + start_move_step : down.high - start_move_step;
+    const int target_y =
+        judged.here.y <= judged.there.y ? down.low + start_move_step : down.high - start_move_step;
     const std::array<std::optional<MageKey>, 2> wanted{
         toward(target_x - judged.here.x, MageKey::Right, MageKey::Left),
         toward(target_y - judged.here.y, MageKey::Down, MageKey::Up)};

@@ -20,7 +20,8 @@ constexpr int box_extent = start_duellist_extent;
 // of a spell are far below 2^51).
 int spell_row(int x, const SpellShot& shot) {
     constexpr double rounder = 6755399441055744.0;
-    const double row = static_cast<double>(x) * static_cast<double>(shot.slope) + static_cast<double>(shot.intercept);
+    const double row =
+        static_cast<double>(x) * static_cast<double>(shot.slope) + static_cast<double>(shot.intercept);
     if (!(row > -1e9 && row < 1e9)) return 0;  // a nonsense record
     return static_cast<int>((row + rounder) - rounder);
 }
@@ -48,7 +49,7 @@ public:
     Corner at(std::int64_t time_ns) {
         while (next_ < course_.keys.size() + course_.planned.size()) {
             const TimedKey& key = next_ < course_.keys.size() ? course_.keys[next_]
-                                                               : course_.planned[next_ - course_.keys.size()];
+                                                              : course_.planned[next_ - course_.keys.size()];
             if (key.at_ns > time_ns) break;
             corner_ = moved_corner(corner_, key.key);
             ++next_;

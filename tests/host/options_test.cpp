@@ -89,7 +89,8 @@ TEST(Options, the_computer_plays_the_mage_named_at_its_level) {
     EXPECT_EQ(none.computer_level, ComputerLevel::Normal);
     EXPECT_FALSE(none.computer_seed);
     const Options bryx =
-        parse({"--computer", "bryx", "--computer-level=hard", "--computer-seed", "9223372036854775807"}).options;
+        parse({"--computer", "bryx", "--computer-level=hard", "--computer-seed", "9223372036854775807"})
+            .options;
     EXPECT_EQ(bryx.computer, ComputerSeats::Bryx);
     EXPECT_EQ(bryx.computer_level, ComputerLevel::Hard);
     EXPECT_EQ(bryx.computer_seed, 9223372036854775807u);

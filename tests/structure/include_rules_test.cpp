@@ -105,10 +105,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "assets, presentation, data, platform, computer)"},
         IncludeCase{"game_includes_the_computer", "duel/duel_loop.cpp", "#include \"computer/computer.h\"",
                     "duel may not include \"computer/computer.h\" (it may include data, platform)"},
-        IncludeCase{"flow_includes_the_computer", "flow/main_menu.cpp", "#include \"computer/computer.h\"",
-                    "flow may not include \"computer/computer.h\" (it may include duel, assets, presentation, "
-                    "data, platform)"},
-        IncludeCase{"computer_reads_the_platform", "computer/computer.cpp", "#include \"platform/keyboard.h\"",
+        IncludeCase{
+            "flow_includes_the_computer", "flow/main_menu.cpp", "#include \"computer/computer.h\"",
+            "flow may not include \"computer/computer.h\" (it may include duel, assets, presentation, "
+            "data, platform)"},
+        IncludeCase{"computer_reads_the_platform", "computer/computer.cpp",
+                    "#include \"platform/keyboard.h\"",
                     "computer may not include \"platform/keyboard.h\" (it may include data)"},
         IncludeCase{"computer_includes_a_host", "computer/computer.cpp", "#include \"host/common/options.h\"",
                     "computer may not include \"host/common/options.h\" (it may include data)"},

@@ -97,7 +97,8 @@ void ComputerInput::take_due(const Machine& machine, std::vector<PendingInput>& 
     for (const ComputerPress& press : presses_) {
         switch (press.kind) {
             case ComputerPress::Kind::MageKey:
-                if (const DuelControl* control = duel_control_of(duellist_of(press.side), action_of(press.key)))
+                if (const DuelControl* control =
+                        duel_control_of(duellist_of(press.side), action_of(press.key)))
                     inputs.push_back(key_input(control->game_key));
                 break;
             case ComputerPress::Kind::ClickNewGame:

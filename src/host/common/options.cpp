@@ -146,7 +146,8 @@ const std::vector<OptionRule>& option_rules() {
          [](Options& options, std::string_view value) {
              const auto number = parse_integer_in_range(value, 0, std::numeric_limits<std::int64_t>::max());
              if (!number || value.starts_with('-'))
-                 return "needs a whole number from 0 to 9223372036854775807, not \"" + std::string(value) + "\"";
+                 return "needs a whole number from 0 to 9223372036854775807, not \"" + std::string(value) +
+                        "\"";
              options.computer_seed = static_cast<std::uint64_t>(*number);
              return std::string();
          }},
@@ -236,9 +237,11 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Options& st
         parsed.error = "--computer both needs the mouse: without it the menu cannot be left";
     // What --record writes is what a person does: a headless run of a script
     // alone has nothing to record, while network play records both sides.
-    else if (options.headless && options.record && !options.network() && options.computer == ComputerSeats::None)
+    else if (options.headless && options.record && !options.network() &&
+             options.computer == ComputerSeats::None)
         parsed.error =
-            "--record with --headless is for network play or --computer: a script alone has nothing to record";
+            "--record with --headless is for network play or --computer: a script alone has nothing to "
+            "record";
     else if (options.headless && options.config)
         parsed.error = "--config is for the window: a headless run reads no settings file";
     return parsed;

@@ -123,7 +123,8 @@ void HeadlessHost::render_audio(Machine& machine) {
 void HeadlessHost::program_ended(Machine& machine) {
     if (lockstep_ != nullptr) lockstep_->program_ended(machine, quit_recorded_);
     // A game that ended by itself replays to its end.
-    if (lockstep_ == nullptr && recorder_ != nullptr && !quit_recorded_) recorder_->record_end(machine.clock.now_ns());
+    if (lockstep_ == nullptr && recorder_ != nullptr && !quit_recorded_)
+        recorder_->record_end(machine.clock.now_ns());
     quit_recorded_ = true;
     if (!audio_out_) return;
     render_audio(machine);

@@ -48,7 +48,8 @@ int run_headless_computer(const Options& options, Script script, const ShotFolde
     if (options.record && (RecordingFile::refused(*options.record) || !recording.open(*options.record)))
         return usage;
     ComputerInput computer(options.computer, options.computer_level, options.computer_seed.value_or(1));
-    HeadlessHost host(std::move(script), shots, std::move(audio_out), nullptr, recording.recorder(), &computer);
+    HeadlessHost host(std::move(script), shots, std::move(audio_out), nullptr, recording.recorder(),
+                      &computer);
     const int status = run_game(host, machine_options(options));
     const bool recorded = recording.finish();
     const bool files_failed = !recorded || host.audio_out_failed();

@@ -180,12 +180,13 @@ const std::vector<SettingRule>& setting_rules() {
                         "The mage the computer plays: \"none\", \"kaldren\", \"bryx\" or \"both\" (a demo).",
                         "\"none\"", [](const toml::value& value, Settings& settings) {
                             const auto seats = seats_named(value.is_string() ? value.as_string().str : "");
-                            if (!seats) return std::string("needs \"none\", \"kaldren\", \"bryx\" or \"both\"");
+                            if (!seats)
+                                return std::string("needs \"none\", \"kaldren\", \"bryx\" or \"both\"");
                             settings.computer = *seats;
                             return std::string();
                         }});
-        list.push_back({"computer", "level", "How well it plays: \"easy\", \"normal\" or \"hard\".", "\"normal\"",
-                        [](const toml::value& value, Settings& settings) {
+        list.push_back({"computer", "level", "How well it plays: \"easy\", \"normal\" or \"hard\".",
+                        "\"normal\"", [](const toml::value& value, Settings& settings) {
                             const auto level = level_named(value.is_string() ? value.as_string().str : "");
                             if (!level) return std::string("needs \"easy\", \"normal\" or \"hard\"");
                             settings.computer_level = *level;

@@ -23,7 +23,7 @@ struct Settings {
     int volume_percent = 100;  // of the window's sound output only
     RepeatTiming repeat;
     KeyBindings keys = KeyBindings::defaults();
-    Duellist first_pad = Duellist::Kaldren;  // the second gamepad plays the other
+    Duellist first_pad = Duellist::Kaldren;        // the second gamepad plays the other
     ComputerSeats computer = ComputerSeats::None;  // the mages the computer plays
     ComputerLevel computer_level = ComputerLevel::Normal;
 };

@@ -85,12 +85,14 @@ Options options_over(const Settings& settings, const Options& command_line, int 
     start.mute = settings.mute;
     start.computer_level = settings.computer_level;
     if (settings.computer != ComputerSeats::None && command_line.network())
-        std::fputs("vornlisk: the settings' [computer] mage is ignored in a network game: each side is a person\n",
-                   stderr);
+        std::fputs(
+            "vornlisk: the settings' [computer] mage is ignored in a network game: each side is a person\n",
+            stderr);
     else if (settings.computer == ComputerSeats::Both && command_line.no_mouse)
-        std::fputs("vornlisk: the settings' [computer] mage \"both\" is ignored with --no-mouse: the demo needs "
-                   "the mouse\n",
-                   stderr);
+        std::fputs(
+            "vornlisk: the settings' [computer] mage \"both\" is ignored with --no-mouse: the demo needs "
+            "the mouse\n",
+            stderr);
     else
         start.computer = settings.computer;
     return parse_options(argc, argv, start).options;
@@ -178,7 +180,8 @@ int run_window(int argc, const char* const* argv, const Options& command_line) {
     audio.set_volume(settings.volume_percent);
     std::optional<ComputerInput> computer;
     if (options.computer != ComputerSeats::None)
-        computer.emplace(options.computer, options.computer_level, options.computer_seed.value_or(seed_from_wall_clock()));
+        computer.emplace(options.computer, options.computer_level,
+                         options.computer_seed.value_or(seed_from_wall_clock()));
     SdlHost host(view, audio, shots, recording.recorder(), script ? &*script : nullptr, settings,
                  lockstep ? &*lockstep : nullptr, computer ? &*computer : nullptr);
     MachineOptions machine =
