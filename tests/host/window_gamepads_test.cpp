@@ -2,12 +2,7 @@
 // they steer the pointer to New Game and click it, move and cast in the
 // duel, one is pulled out while it holds a move and another plugged in,
 // both cast until the duel ends, and "no" and any button end the program.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,48 +16,13 @@
 #include "host/sdl/window_view.h"
 #include "platform/machine.h"
 #include "reliability/sanitizer_build.h"
+#include "support/own_display.h"
 #include "support/run_program.h"
-
-extern char** environ;
 
 namespace vornlisk {
 namespace {
 
 constexpr std::int64_t ms = 1'000'000;
-
-// An X display of the test's own for as long as it lives.
-class OwnDisplay {
-public:
-    OwnDisplay() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 5);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const char* argv[] = {"Xvfb",        "-displayfd", "5",   "-screen", "0",
-                              "1024x768x24", "-nolisten",  "tcp", nullptr};
-        const bool spawned =
-            posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        char number[16] = {};
-        if (spawned && read(fds[0], number, sizeof number - 1) > 0) display_ = ":" + std::string(number);
-        close(fds[0]);
-        if (!display_.empty()) display_.erase(display_.find_last_not_of("\n") + 1);
-    }
-    ~OwnDisplay() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& name() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 // A virtual pad that the test holds like a player.
 class VirtualPad {
@@ -226,7 +186,7 @@ TEST(WindowGamepads, two_pads_play_the_menu_a_duel_to_its_end_and_the_farewell) 
     // The X11 and GL libraries keep memory until exit, which a sanitizer
     // build would report as ours: windows are tested in the plain build.
     if (testing::built_with_address_sanitizer()) GTEST_SKIP() << "a window test, for the plain build";
-    const OwnDisplay display;
+    const testing::OwnDisplay display;
     if (display.name().empty()) GTEST_SKIP() << "no Xvfb";
     setenv("DISPLAY", display.name().c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -36,6 +36,7 @@ public:
     // until it is pressed anew, and its release is no longer needed.
     void release_all() { held_.clear(); }
     bool holds(HeldKeyId id) const;
+    bool holds_any() const { return !held_.empty(); }
 
     // The repeats due up to now, oldest first; keys due at the same time go
     // in the order they were pressed.

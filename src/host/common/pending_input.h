@@ -39,6 +39,7 @@ public:
     // once while the game cannot go on (it waits for the network); the
     // keys and mouse events wait for the game.
     std::vector<PendingInput> take_shots_and_quit();
+    bool empty() const { return inputs_.empty(); }
 
 private:
     void push_kind(PendingInput::Kind kind);

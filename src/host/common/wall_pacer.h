@@ -25,6 +25,12 @@ public:
     // as fast as wall time (at least 1; 1 normally).
     void set_rate(int virtual_per_wall, std::int64_t virtual_ns, std::int64_t wall_ns);
     int rate() const { return rate_; }
+    // The virtual time that the wall clock's reading stands for: where the
+    // game would be at that moment had it been paced all along (0 before
+    // the first pacing point).
+    std::int64_t virtual_at(std::int64_t wall_ns) const {
+        return reference_ ? reference_->virtual_ns + (wall_ns - reference_->wall_ns) * rate_ : 0;
+    }
     // The clocks went apart on purpose (a pause): they agree again at these
     // readings, so that the game neither races to catch up nor waits.
     void restart(std::int64_t virtual_ns, std::int64_t wall_ns) {

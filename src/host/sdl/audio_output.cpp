@@ -1,9 +1,9 @@
 #include "host/sdl/audio_output.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "host/sdl/alsa_messages.h"
-#include "host/sdl/audio_queue_plan.h"
 #include "host/sdl/sample_volume.h"
 #include "platform/audio_mixer.h"
 
@@ -41,29 +41,32 @@ bool AudioOutput::open() {
     return true;
 }
 
-void AudioOutput::feed(AudioMixer& mixer, std::int64_t now_ns) {
-    if (device_ == 0 && !failed_) return;
+bool AudioOutput::feed(AudioMixer& mixer, std::int64_t now_ns, bool after_sleep) {
+    if (device_ == 0 && !failed_) return false;
     // Rendered on after a failure, so that the synthesiser's queue of
     // writes waiting for their sample does not grow for ever.
     samples_.clear();
     mixer.render_until(now_ns, samples_);
-    if (device_ == 0) return;
+    const bool heard = std::any_of(samples_.begin(), samples_.end(), [](std::int16_t s) { return s != 0; });
+    if (device_ == 0) return heard;
     // A device that fails while playing stops; queueing to it still succeeds.
     if (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
         give_up("it stopped");
-        return;
+        return heard;
     }
     const AudioQueuePlan plan =
-        plan_audio_queue(SDL_GetQueuedAudioSize(device_) / frame_bytes, samples_.size(), buffer_frames_);
+        queue_.plan(SDL_GetQueuedAudioSize(device_) / frame_bytes, samples_, buffer_frames_, after_sleep);
     if (plan.silence_frames > 0) {
         const std::vector<std::int16_t> silence(plan.silence_frames, 0);
         SDL_QueueAudio(device_, silence.data(), static_cast<std::uint32_t>(silence.size() * frame_bytes));
     }
     scale_volume(samples_, volume_percent_);
-    const std::size_t kept = samples_.size() - plan.dropped_frames;
-    if (kept > 0 && SDL_QueueAudio(device_, samples_.data() + plan.dropped_frames,
-                                   static_cast<std::uint32_t>(kept * frame_bytes)) != 0)
+    const std::size_t first = plan.skipped_frames + plan.dropped_frames;
+    const std::size_t kept = samples_.size() - first;
+    if (kept > 0 &&
+        SDL_QueueAudio(device_, samples_.data() + first, static_cast<std::uint32_t>(kept * frame_bytes)) != 0)
         give_up(SDL_GetError());
+    return heard;
 }
 
 void AudioOutput::skip(AudioMixer& mixer, std::int64_t now_ns) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/sdl/audio_queue_plan.h"
+
 namespace vornlisk {
 
 class AudioMixer;
@@ -29,8 +31,10 @@ public:
     // 0 to 100: how loud the device plays the game's sound.
     void set_volume(int percent) { volume_percent_ = percent; }
 
-    // Queues the sound of the virtual time up to now.
-    void feed(AudioMixer& mixer, std::int64_t now_ns);
+    // Queues the sound of the virtual time up to now; after_sleep: the host
+    // slept since the last feed, the game standing still meanwhile. Whether
+    // anything but silence came.
+    bool feed(AudioMixer& mixer, std::int64_t now_ns, bool after_sleep = false);
     // Renders the sound up to now and drops it, with what is queued: the
     // game runs faster than it can be heard. The next feed starts afresh.
     void skip(AudioMixer& mixer, std::int64_t now_ns);
@@ -48,6 +52,7 @@ private:
     int buffer_frames_ = 0;
     int volume_percent_ = 100;
     std::vector<std::int16_t> samples_;
+    AudioQueueKeeper queue_;
 };
 
 }  // namespace vornlisk

@@ -1,8 +1,8 @@
 #include "host/sdl/sdl_host.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
-#include <thread>
+#include <utility>
 
 #include "host/common/indexed_frame.h"
 #include "host/common/png_writer.h"
@@ -39,13 +39,15 @@ int button_bit(Uint8 sdl_button) {
 }  // namespace
 
 SdlHost::SdlHost(WindowView& view, AudioOutput& audio, const ShotFolder& shots, ScriptRecorder* recorder,
-                 ScriptPlayer* script, const Settings& settings, Lockstep* lockstep, ComputerInput* computer)
+                 ScriptPlayer* script, const Settings& settings, Lockstep* lockstep, ComputerInput* computer,
+                 WindowClock& clock)
     : view_(view),
       audio_(audio),
       recorder_(recorder),
       script_(script),
       lockstep_(lockstep),
       computer_(computer),
+      clock_(clock),
       shots_(shots),
       screenshot_names_(shots),
       settings_(settings) {
@@ -54,22 +56,9 @@ SdlHost::SdlHost(WindowView& view, AudioOutput& audio, const ShotFolder& shots, 
 
 void SdlHost::pace(Machine& machine) {
     const std::int64_t now = machine.clock.now_ns();
-    std::int64_t wall = wall_clock_ns();
-    pacer_.set_rate(fast_forward_key_ ? fast_forward_rate : 1, now, wall);
-    if (const std::int64_t sleep = pacer_.sleep_ns(now, wall); sleep > 0) {
-        std::this_thread::sleep_for(std::chrono::nanoseconds(sleep));
-        wall = wall_clock_ns();
-    }
-    if (wall - last_pump_wall_ns_ >= pump_interval_ns) {
-        last_pump_wall_ns_ = wall;
-        pump_events(machine);
-        // Fast-forward is silent; the sound comes back in step on release.
-        if (fast_forward_key_)
-            audio_.skip(machine.audio, now);
-        else
-            audio_.feed(machine.audio, now);
-        present_if_due(machine, wall);
-    }
+    // After a sleep the game runs free up to the wall clock before the host
+    // looks at anything, so that input takes effect at its wall time.
+    if (!idle_.catching_up(now)) throttle_and_look(machine);
     if (last_pace_ns_ < now / ns_per_ms * ns_per_ms && lockstep_ != nullptr) {
         step_network(machine);
     } else if (last_pace_ns_ < now / ns_per_ms * ns_per_ms) {
@@ -80,6 +69,46 @@ void SdlHost::pace(Machine& machine) {
         if (paused()) hold_while_paused(machine);
     }
     last_pace_ns_ = now;
+}
+
+void SdlHost::throttle_and_look(Machine& machine) {
+    const std::int64_t now = machine.clock.now_ns();
+    std::int64_t wall = clock_.now_ns();
+    pacer_.set_rate(fast_forward_key_ ? fast_forward_rate : 1, now, wall);
+    if (const std::int64_t sleep = pacer_.sleep_ns(now, wall); sleep > 0) {
+        if (const std::int64_t idle = idle_ns(machine, wall); idle > 0) {
+            clock_.wait_for_event(idle);
+            wall = clock_.now_ns();
+            slept_ = true;
+            idle_.woke(pacer_.virtual_at(wall));
+            if (idle_.catching_up(now)) return;
+        } else {
+            clock_.sleep(sleep);
+            wall = clock_.now_ns();
+        }
+    }
+    if (wall - last_pump_wall_ns_ < pump_interval_ns) return;
+    last_pump_wall_ns_ = wall;
+    pump_events(machine);
+    // Fast-forward is silent; the sound comes back in step on release.
+    if (fast_forward_key_)
+        audio_.skip(machine.audio, now);
+    else if (audio_.feed(machine.audio, now, std::exchange(slept_, false)))
+        idle_.changed(wall);
+    present_if_due(machine, wall);
+}
+
+std::int64_t SdlHost::idle_ns(const Machine& machine, std::int64_t wall_ns) const {
+    if (lockstep_ != nullptr || fast_forward_key_ || paused() || repeater_.holds_any() || !pending_.empty())
+        return 0;
+    std::optional<std::int64_t> due_wall_ns;
+    // The virtual clock runs at the wall clock's rate here; the next command
+    // is due no later than that many nanoseconds of wall time from now.
+    if (script_ != nullptr) {
+        const std::int64_t now = machine.clock.now_ns();
+        due_wall_ns = wall_ns + std::max<std::int64_t>(script_->next_due_ns(now) - now, 0);
+    }
+    return idle_.idle_ns(wall_ns, due_wall_ns);
 }
 
 void SdlHost::step_network(Machine& machine) {
@@ -98,8 +127,8 @@ void SdlHost::step_network(Machine& machine) {
     if (script_input_) script_input_->after_step(machine, recorder_, quit_recorded_);
     if (network_paused_) {
         audio_.set_paused(false);
-        pacer_.restart(machine.clock.now_ns(), wall_clock_ns());
-        present_if_due(machine, wall_clock_ns());
+        pacer_.restart(machine.clock.now_ns(), clock_.now_ns());
+        present_if_due(machine, clock_.now_ns());
     }
 }
 
@@ -114,21 +143,21 @@ void SdlHost::wait_for_network(Machine& machine) {
         network_paused_ = true;
         audio_.set_paused(true);
     }
-    present_if_due(machine, wall_clock_ns());
+    present_if_due(machine, clock_.now_ns());
 }
 
 void SdlHost::hold_while_paused(Machine& machine) {
-    constexpr int event_wait_ms = 20;
+    constexpr std::int64_t event_wait_ns = 20 * ns_per_ms;
     audio_.set_paused(true);
     while (paused() && !machine.quit_requested()) {
-        SDL_WaitEventTimeout(nullptr, event_wait_ms);
+        clock_.wait_for_event(event_wait_ns);
         pump_events(machine);
         deliver_pending(machine);
-        present_if_due(machine, wall_clock_ns());
+        present_if_due(machine, clock_.now_ns());
     }
     audio_.set_paused(false);
-    pacer_.restart(machine.clock.now_ns(), wall_clock_ns());
-    present_if_due(machine, wall_clock_ns());
+    pacer_.restart(machine.clock.now_ns(), clock_.now_ns());
+    present_if_due(machine, clock_.now_ns());
 }
 
 void SdlHost::program_ended(Machine& machine) {
@@ -143,7 +172,10 @@ void SdlHost::program_ended(Machine& machine) {
 
 void SdlHost::pump_events(Machine& machine) {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handle_event(event, machine);
+    while (SDL_PollEvent(&event)) {
+        idle_.changed(clock_.now_ns());
+        handle_event(event, machine);
+    }
     if (take_stop_request()) pending_.push_quit();
 }
 
@@ -337,7 +369,9 @@ void SdlHost::deliver_pending(Machine& machine) {
             if (recorder_ != nullptr) recorder_->record_mouse(now, input.x, input.y, input.buttons);
         }
     };
-    for (PendingInput input : take_due_input(machine)) {
+    const std::vector<PendingInput> due = take_due_input(machine);
+    if (!due.empty()) idle_.changed(clock_.now_ns());
+    for (PendingInput input : due) {
         // What is recorded is the key that took effect: the player's own mage's.
         if (computer_ != nullptr && input.kind == PendingInput::Kind::Key) {
             const std::optional<KeyPress> key = computer_->person_key(input.key, machine);
@@ -349,6 +383,7 @@ void SdlHost::deliver_pending(Machine& machine) {
     if (computer_ == nullptr || paused()) return;
     computer_inputs_.clear();
     computer_->take_due(machine, computer_inputs_);
+    if (!computer_inputs_.empty()) idle_.changed(clock_.now_ns());
     for (const PendingInput& input : computer_inputs_) deliver(input);
 }
 
@@ -411,7 +446,8 @@ void SdlHost::present_if_due(Machine& machine, std::int64_t wall_ns) {
     if (paused()) draw_pause_sign(frame_);
     presented_paused_ = paused();
     view_.present(frame_);
-    last_present_wall_ns_ = wall_clock_ns();
+    last_present_wall_ns_ = clock_.now_ns();
+    idle_.changed(last_present_wall_ns_);
     presented_pointer_shown_ = mouse.pointer_shown();
     presented_pointer_x_ = mouse.pointer_x();
     presented_pointer_y_ = mouse.pointer_y();

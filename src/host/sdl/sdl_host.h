@@ -10,6 +10,7 @@
 
 #include "host/common/argb_frame.h"
 #include "host/common/computer_input.h"
+#include "host/common/idle_watch.h"
 #include "host/common/key_repeat.h"
 #include "host/common/pending_input.h"
 #include "host/common/screenshot_names.h"
@@ -23,6 +24,7 @@
 #include "host/sdl/hotkeys.h"
 #include "host/sdl/keyboard_input.h"
 #include "host/sdl/settings.h"
+#include "host/sdl/window_clock.h"
 #include "host/sdl/window_view.h"
 #include "platform/display_state.h"
 #include "platform/host.h"
@@ -45,10 +47,12 @@ public:
     // The settings give the keys and how held keys repeat.
     // With the computer (not in network play) its keys and clicks are
     // delivered and recorded beside the player's, and the player's duel
-    // keys steer the mage it does not play.
+    // keys steer the mage it does not play. While the game is still the host
+    // sleeps until an event or something due (IdleWatch), except in network
+    // play, whose lockstep moves every virtual millisecond.
     SdlHost(WindowView& view, AudioOutput& audio, const ShotFolder& shots, ScriptRecorder* recorder,
             ScriptPlayer* script, const Settings& settings, Lockstep* lockstep = nullptr,
-            ComputerInput* computer = nullptr);
+            ComputerInput* computer = nullptr, WindowClock& clock = system_window_clock());
 
     void pace(Machine& machine) override;
     void program_ended(Machine& machine) override;
@@ -58,6 +62,12 @@ public:
     const std::vector<std::string>& ending_notes() const { return ending_notes_; }
 
 private:
+    // Holds the virtual clock to the wall clock, sleeping while the game is
+    // still; then reads the window's events, queues the sound and presents.
+    void throttle_and_look(Machine& machine);
+    // How long the host may sleep now: 0 unless the game is still and
+    // nothing of the host's own is due sooner.
+    std::int64_t idle_ns(const Machine& machine, std::int64_t wall_ns) const;
     void pump_events(Machine& machine);
     void handle_event(const SDL_Event& event, Machine& machine);
     void handle_key_down(const SDL_KeyboardEvent& event, const Machine& machine);
@@ -96,6 +106,9 @@ private:
     std::vector<NetInput> local_inputs_;
     bool network_paused_ = false;  // the lockstep held the game in a pause
     WallPacer pacer_;
+    WindowClock& clock_;
+    IdleWatch idle_;
+    bool slept_ = false;  // since the last feed of the sound
     const ShotFolder& shots_;
     ScreenshotNames screenshot_names_;
     const Settings& settings_;
