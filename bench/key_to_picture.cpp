@@ -3,9 +3,12 @@
 // back through X until they change. The peer is a window of this tool's own
 // that repaints itself on each key press, timed the same way in the same
 // run: what X alone takes from a key to a changed picture.
-//   key_to_picture WINDOW_NAME PRESSES
+//   key_to_picture WINDOW_NAME PRESSES [SPACING_MS STILL_MS]
 // The named window must show the duel: the arrow keys move KALDREN, right
-// and left in turn, so that he stays where he is.
+// and left in turn, so that he stays where he is. The presses come at
+// random moments 40 to 140 ms apart, or, with SPACING_MS and STILL_MS, that
+// many ms apart after STILL_MS of stillness: a window that sleeps while the
+// game is still is then asleep at each press.
 //   key_to_picture --start-up RUNS WINDOW_NAME PROGRAM [ARGUMENTS]
 // times the start of PROGRAM to the first lit pixel of its window instead.
 #include <X11/Xlib.h>
@@ -32,6 +35,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double refresh_ms = 1000.0 / 60.0;
 constexpr double target_median_ms = 10.0;
+constexpr double target_still_median_ms = 6.0;  // presses into a window that sleeps
 constexpr double target_slowest_ms = refresh_ms + 5.0;
 constexpr auto give_up = std::chrono::milliseconds(500);
 
@@ -99,12 +103,22 @@ void tap(Display* display, KeySym key, bool down) {
     XFlush(display);
 }
 
+// When the presses come: at random moments (spacing_ms 0), or spacing_ms
+// apart after still_ms without a press.
+struct PressTiming {
+    int spacing_ms = 0;
+    int still_ms = 0;
+};
+
 // Milliseconds from each press to the first read that shows a change in box.
-std::vector<double> time_presses(Display* display, Window window, const Box& box, int presses) {
+std::vector<double> time_presses(Display* display, Window window, const Box& box, int presses,
+                                 const PressTiming& timing) {
     std::vector<double> times;
     std::mt19937 random(16);
     std::uniform_int_distribution<int> pause_ms(40, 140);
+    std::this_thread::sleep_for(std::chrono::milliseconds(timing.still_ms));
     for (int press = 0; press < presses; ++press) {
+        const auto pressed = Clock::now();
         const KeySym key = press % 2 == 0 ? XK_Right : XK_Left;
         const std::vector<char> before = pixels(display, window, box);
         tap(display, key, true);
@@ -116,7 +130,10 @@ std::vector<double> time_presses(Display* display, Window window, const Box& box
         tap(display, key, false);
         if (changed) times.push_back(taken.count());
         // Presses at random moments, not in step with the refresh.
-        std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms(random)));
+        if (timing.spacing_ms == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms(random)));
+        else
+            std::this_thread::sleep_until(pressed + std::chrono::milliseconds(timing.spacing_ms));
     }
     return times;
 }
@@ -252,13 +269,16 @@ int main(int argc, char** argv) {
         XCloseDisplay(display);
         return status;
     }
-    if (argc != 3) {
+    if (argc != 3 && argc != 5) {
         std::fprintf(stderr,
-                     "usage: key_to_picture WINDOW_NAME PRESSES\n"
+                     "usage: key_to_picture WINDOW_NAME PRESSES [SPACING_MS STILL_MS]\n"
                      "       key_to_picture --start-up RUNS WINDOW_NAME PROGRAM [ARGUMENTS]\n");
         return 2;
     }
     const int presses = std::max(2, std::atoi(argv[2]));
+    PressTiming timing;
+    if (argc == 5) timing = PressTiming{std::max(1, std::atoi(argv[3])), std::max(0, std::atoi(argv[4]))};
+    const double median_target_ms = timing.spacing_ms > 0 ? target_still_median_ms : target_median_ms;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "key_to_picture: no X display\n");
@@ -289,7 +309,7 @@ int main(int argc, char** argv) {
     tap(display, XK_Left, true);
     tap(display, XK_Left, false);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const Summary window = summarise(time_presses(display, *game, *box, presses));
+    const Summary window = summarise(time_presses(display, *game, *box, presses, timing));
 
     Summary peer;
     {
@@ -298,21 +318,26 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             XSetInputFocus(display, echo.window(), RevertToParent, CurrentTime);
             XSync(display, False);
-            peer = summarise(time_presses(display, echo.window(), Box{0, 0, 200, 200}, presses));
+            peer = summarise(time_presses(display, echo.window(), Box{0, 0, 200, 200}, presses, timing));
         }
     }
     XCloseDisplay(display);
 
-    std::printf("Key to picture from outside (XTest key, X pixel reads), %zu of %d presses, ms:\n",
-                window.count, presses);
+    if (timing.spacing_ms > 0)
+        std::printf("Key to picture from outside (XTest key, X pixel reads), %zu of %d presses %d ms apart after %d ms "
+                    "of stillness, ms:\n",
+                    window.count, presses, timing.spacing_ms, timing.still_ms);
+    else
+        std::printf("Key to picture from outside (XTest key, X pixel reads), %zu of %d presses, ms:\n", window.count,
+                    presses);
     std::printf("  window   median %.2f, 90%% within %.2f, slowest %.2f (changes in %dx%d at %d,%d)\n",
                 window.median, window.tenth_slowest, window.slowest, box->width, box->height, box->x, box->y);
     std::printf("  peer     median %.2f, 90%% within %.2f, slowest %.2f (an X window repainting itself)\n",
                 peer.median, peer.tenth_slowest, peer.slowest);
-    const bool median_met = window.count > 0 && window.median <= target_median_ms;
+    const bool median_met = window.count > 0 && window.median <= median_target_ms;
     const bool slowest_met = window.count > 0 && window.slowest <= target_slowest_ms;
     std::printf("  targets: median at most %.0f ms %s; slowest at most %.1f ms (a refresh + 5 ms) %s\n",
-                target_median_ms, median_met ? "met" : "MISSED", target_slowest_ms,
+                median_target_ms, median_met ? "met" : "MISSED", target_slowest_ms,
                 slowest_met ? "met" : "MISSED");
     return window.count == static_cast<std::size_t>(presses) ? 0 : 1;
 }

@@ -3,8 +3,9 @@
 # vornlisk to the first lit pixel of its window, then key press to picture:
 # the game is started at --speed 100, New Game is clicked, and
 # key_to_picture presses the arrow keys through XTest and reads the window's
-# pixels through X until they change; beside it, the same for a plain X
-# window.
+# pixels through X until they change, first at random moments, then 250 ms
+# apart after 10 s of stillness, when the window sleeps between the presses;
+# beside it, the same for a plain X window.
 #   key_to_picture.sh VORNLISK_BINARY KEY_TO_PICTURE_BINARY [PRESSES]
 set -euo pipefail
 
@@ -35,3 +36,4 @@ if ! kill -0 "$game_pid" 2>/dev/null; then
     exit 1
 fi
 "$probe" Vornlisk "$presses"
+"$probe" Vornlisk 40 250 10000

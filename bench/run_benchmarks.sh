@@ -9,7 +9,7 @@ build="${1:-$repo/build-bench}"
 (($# > 0)) && shift
 
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNLISK_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target vornlisk vornlisk_bench >/dev/null
+cmake --build "$build" -j "$(nproc)" --target vornlisk vornlisk_bench window_peer >/dev/null
 # Built where the X11 and XTest headers are found.
 cmake --build "$build" -j "$(nproc)" --target key_to_picture >/dev/null 2>&1 || true
 
@@ -34,7 +34,7 @@ awk '/^duel_passes_with_spells_in_flight / {
                    best / 1e6, best / 4000
     }' "$output"
 echo
-bash "$repo/bench/window_cpu.sh" "$build/vornlisk"
+bash "$repo/bench/window_cpu.sh" "$build/vornlisk" "$build/bench/window_peer"
 echo
 bash "$repo/bench/window_fast_forward.sh" "$build/vornlisk"
 echo

@@ -41,6 +41,8 @@ public:
     void sleep(std::int64_t ns) override { move_to(wall_ns_ + ns); }
     void wait_for_event(std::int64_t longest_ns) override {
         waits.push_back(wall_ns_);
+        // SDL's wait returns at once while an event waits in its queue.
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
         const std::int64_t until = wall_ns_ + longest_ns;
         move_to(events_.empty() ? until : std::min(until, events_.begin()->first));
     }
@@ -128,6 +130,14 @@ protected:
         std::vector<std::int64_t> keys_read;
         while (machine.clock.now_ns() < virtual_ns) {
             if (!poll_key().empty()) keys_read.push_back(machine.clock.now_ns());
+            // The game never runs ahead of the wall clock (virtual 250 us at
+            // wall 0) by more than the pacer's millisecond and a pass.
+            const std::int64_t ahead_ns = machine.clock.now_ns() - clock_.now_ns() - 250'000;
+            if (ahead_ns > WallPacer::ahead_allowance_ns + 250'000) {
+                ADD_FAILURE() << "ahead of the wall clock by " << ahead_ns << " ns at "
+                              << machine.clock.now_ns();
+                break;
+            }
             if (!draw_at_ns.empty() && machine.clock.now_ns() >= draw_at_ns.front()) {
                 set_cursor(1, 1);
                 print_text(std::string(1, static_cast<char>('A' + draw_at_ns.size())));
@@ -150,16 +160,22 @@ protected:
 TEST_F(IdleWindow, keys_pressed_while_the_host_sleeps_take_effect_at_the_virtual_time_of_their_wall_time) {
     SdlHost window(*view_, audio_, shots_, nullptr, nullptr, settings_, nullptr, nullptr, clock_);
     // The clocks agree at the first pacing point: virtual 250 us at wall 0.
-    const std::int64_t pressed_at[] = {3'000'400'000, 7'512'250'000, 12'250'000'000};
+    // The presses fall at every phase of the host's sleeps and looks: each
+    // 0.7 ms later after the last than the one before.
+    std::vector<std::int64_t> pressed_at;
+    for (std::int64_t wall = 3'000'400'000, gap = 300 * ms; wall < 14'500 * ms; wall += gap, gap += 700'000)
+        pressed_at.push_back(wall);
     for (const std::int64_t wall : pressed_at) clock_.key_at(wall, SDL_SCANCODE_RIGHT, SDLK_RIGHT);
     const std::vector<std::int64_t> read = run_polling_game(window, 15'000 * ms);
 
-    ASSERT_EQ(read.size(), std::size(pressed_at));
+    ASSERT_EQ(read.size(), pressed_at.size());
     for (std::size_t i = 0; i < read.size(); ++i) {
         const std::int64_t virtual_of_wall = pressed_at[i] + 250'000;
-        // Delivered at the next whole virtual millisecond, read at the next pass.
+        // As without the sleeps: seen at the next look at the window (a
+        // millisecond of the pacer's apart at most), delivered at the next
+        // whole virtual millisecond, read at the next pass.
         EXPECT_GE(read[i], virtual_of_wall) << "key " << i;
-        EXPECT_LE(read[i], virtual_of_wall + ms + 250'000) << "key " << i;
+        EXPECT_LE(read[i], virtual_of_wall + 2 * ms + 500'000) << "key " << i;
         // The host was asleep when the key came.
         EXPECT_TRUE(clock_.waited_between(pressed_at[i] - IdleWatch::longest_idle_ns, pressed_at[i]))
             << "key " << i;

@@ -14,7 +14,7 @@ namespace vornlisk {
 class IdleWatch {
 public:
     // How long nothing must have changed before the host sleeps.
-    static constexpr std::int64_t still_before_idle_ns = 250'000'000;
+    static constexpr std::int64_t still_before_idle_ns = 100'000'000;
     // The longest sleep. What the game does on its own, after a wait of its
     // own (a screen's time running out), shows this much late at most, and
     // the catching up after a sleep stays short.

@@ -82,6 +82,12 @@ void SdlHost::throttle_and_look(Machine& machine) {
             slept_ = true;
             idle_.woke(pacer_.virtual_at(wall));
             if (idle_.catching_up(now)) return;
+            // An event came before the wall clock reached the game: the
+            // game waits out the rest as it would have.
+            if (const std::int64_t rest = pacer_.sleep_ns(now, wall); rest > 0) {
+                clock_.sleep(rest);
+                wall = clock_.now_ns();
+            }
         } else {
             clock_.sleep(sleep);
             wall = clock_.now_ns();
