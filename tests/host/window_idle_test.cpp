@@ -96,6 +96,7 @@ public:
     int round_trip_ms() const override { return 0; }
     int round_trip_variance_ms() const override { return 0; }
     void close() override {}
+    void close_now() override {}
 
 private:
     std::deque<Event> incoming_;
