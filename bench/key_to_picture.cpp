@@ -324,12 +324,14 @@ int main(int argc, char** argv) {
     XCloseDisplay(display);
 
     if (timing.spacing_ms > 0)
-        std::printf("Key to picture from outside (XTest key, X pixel reads), %zu of %d presses %d ms apart after %d ms "
-                    "of stillness, ms:\n",
-                    window.count, presses, timing.spacing_ms, timing.still_ms);
+        std::printf(
+            "Key to picture from outside (XTest key, X pixel reads), %zu of %d presses %d ms apart after %d "
+            "ms "
+            "of stillness, ms:\n",
+            window.count, presses, timing.spacing_ms, timing.still_ms);
     else
-        std::printf("Key to picture from outside (XTest key, X pixel reads), %zu of %d presses, ms:\n", window.count,
-                    presses);
+        std::printf("Key to picture from outside (XTest key, X pixel reads), %zu of %d presses, ms:\n",
+                    window.count, presses);
     std::printf("  window   median %.2f, 90%% within %.2f, slowest %.2f (changes in %dx%d at %d,%d)\n",
                 window.median, window.tenth_slowest, window.slowest, box->width, box->height, box->x, box->y);
     std::printf("  peer     median %.2f, 90%% within %.2f, slowest %.2f (an X window repainting itself)\n",
