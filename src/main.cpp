@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -29,6 +30,12 @@ int run_window_host([[maybe_unused]] int argc, [[maybe_unused]] const char* cons
 
 int main(int argc_given, char** argv_given) {
     vornlisk::os::prepare_console();
+    // Past a file-size limit (ulimit -f) a write fails with its error and is
+    // reported as every write fault is, instead of the signal killing the
+    // program halfway through a file.
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     try {
         // The options are UTF-8, as all the program's text is.
         const std::vector<std::string> arguments = vornlisk::os::utf8_arguments(argc_given, argv_given);

@@ -263,8 +263,31 @@ TEST(WindowSettings, a_file_that_cannot_be_read_is_one_warning) {
               "cannot read the settings file " + (folder / "folder.toml").string() +
                   ": it is a folder; every setting keeps its default\n");
     std::ofstream(folder / "huge.toml") << std::string(2 << 20, '#');
-    EXPECT_NE(warnings_of(read_settings_file(folder / "huge.toml")).find("larger than 1 MiB"),
+    EXPECT_NE(warnings_of(read_settings_file(folder / "huge.toml")).find("larger than 64 KiB"),
               std::string::npos);
+}
+
+TEST(WindowSettings, a_file_nested_deeper_than_settings_go_is_refused_whole) {
+    const std::string deep = "[window]\nscale = " + std::string(9, '[') + std::string(9, ']') + "\n";
+    EXPECT_EQ(warnings_of(parse_settings(deep, "deep.toml")),
+              "deep.toml: nested deeper than 8 levels; every setting keeps its default\n");
+    // Brackets in strings and comments are no nesting.
+    const std::string brackets =
+        "# [[[[[[[[[[\n[keys]\nkaldren_up = [\"[\"] # ]]]]\n"
+        "kaldren_down = [\"]\"]\n[window] # {{{{{{{{{{\nscale = 2\n"
+        "'[[[[[[[[[[' = 1\n";
+    const ReadSettings read = parse_settings(brackets, "brackets.toml");
+    EXPECT_EQ(warnings_of(read).find("nested"), std::string::npos) << warnings_of(read);
+    EXPECT_EQ(read.settings.scale, 2) << warnings_of(read);
+}
+
+TEST(WindowSettings, warnings_stop_at_ten_and_count_the_rest) {
+    std::string text;
+    for (int i = 0; i < 25; ++i) text += "[unknown" + std::to_string(i) + "]\n";
+    const ReadSettings read = parse_settings(text, "many.toml");
+    ASSERT_EQ(read.warnings.size(), 11u) << warnings_of(read);
+    EXPECT_EQ(read.warnings[0], "many.toml line 1: unknown table [unknown0]");
+    EXPECT_EQ(read.warnings[10], "many.toml: and 15 more warnings");
 }
 
 TEST(WindowSettings, write_makes_the_folder_and_never_writes_over_a_file) {

@@ -15,15 +15,21 @@
 #include <toml.hpp>
 #include <tuple>
 
-#include "platform/os_services.h"
+#include "host/common/whole_files.h"
 #include "platform/utf8_path.h"
 
 namespace vornlisk {
 
 namespace {
 
-// A settings file is a page of text; anything larger is not one.
-constexpr std::uintmax_t largest_file_bytes = 1 << 20;
+// A settings file is a page or two of text, its values keys and numbers
+// and lists of key names: anything larger, or nested deeper, is not one,
+// and is refused before the TOML parser (which recurses at each level)
+// reads it.
+constexpr std::size_t largest_file_bytes = 64 << 10;
+constexpr int deepest_nesting = 8;
+// The warnings said of one file; the rest are counted in one more line.
+constexpr std::size_t most_warnings = 10;
 
 // Stores a value; returns what is wrong with it, or an empty text.
 using Apply = std::function<std::string(const toml::value&, Settings&)>;
@@ -300,15 +306,39 @@ std::string first_line_of(const std::string& message) {
     return line;
 }
 
+// How deep arrays, inline tables and table headers nest in a TOML text;
+// brackets in strings and comments do not count.
+int nesting_of(std::string_view text) {
+    int depth = 0, deepest = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '#') {
+            at = text.find('\n', at);
+            if (at == std::string_view::npos) break;
+        } else if (c == '"' || c == '\'') {
+            const std::string_view quote =
+                text.substr(at, 3) == std::string(3, c) ? text.substr(at, 3) : text.substr(at, 1);
+            std::size_t end = at + quote.size();
+            while (end < text.size() && text.substr(end, quote.size()) != quote)
+                end += c == '"' && text[end] == '\\' ? 2 : 1;
+            at = std::min(end + quote.size(), text.size()) - 1;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 struct Entry {
     std::string table, key;
     const toml::value* value;
     std::uint_least32_t line;
 };
 
-}  // namespace
-
-ReadSettings parse_settings(const std::string& text, const std::string& file_name) {
+// The settings in a text of a size and depth the parser takes.
+ReadSettings parse_document(const std::string& text, const std::string& file_name) {
     ReadSettings read;
     toml::value document;
     try {
@@ -331,8 +361,10 @@ ReadSettings parse_settings(const std::string& text, const std::string& file_nam
     std::vector<Entry> entries;
     std::array<std::optional<KeySetting>, key_control_count> key_settings;
     for (const auto& [table, contents] : document.as_table()) {
+        // clang 14 (the fuzz build's) captures no structured binding.
+        const std::string& name = table;
         const bool known = std::any_of(table_rules.begin(), table_rules.end(),
-                                       [&table](const TableRule& rule) { return rule.name == table; });
+                                       [&name](const TableRule& rule) { return rule.name == name; });
         if (!contents.is_table() || !known) {
             entries.push_back({table, "", &contents, contents.location().line()});
             continue;
@@ -366,26 +398,32 @@ ReadSettings parse_settings(const std::string& text, const std::string& file_nam
     return read;
 }
 
-ReadSettings read_settings_file(const std::filesystem::path& path) {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) return {};
-    const auto fault = [&path](const std::string& what) {
-        ReadSettings read;
-        read.warnings.push_back("cannot read the settings file " + utf8_text(path) + ": " + what +
-                                "; every setting keeps its default");
+}  // namespace
+
+ReadSettings parse_settings(const std::string& text, const std::string& file_name) {
+    ReadSettings read;
+    if (nesting_of(text) > deepest_nesting) {
+        read.warnings.push_back(file_name + ": nested deeper than " + std::to_string(deepest_nesting) +
+                                " levels; every setting keeps its default");
         return read;
-    };
-    if (std::filesystem::is_directory(path, error)) return fault("it is a folder");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fault(std::strerror(errno));
-    std::string text;
-    char buffer[4096];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > largest_file_bytes) return fault("larger than 1 MiB");
     }
-    if (in.bad()) return fault(std::strerror(errno));
-    return parse_settings(text, utf8_text(path));
+    read = parse_document(text, file_name);
+    if (read.warnings.size() > most_warnings) {
+        const std::size_t more = read.warnings.size() - most_warnings;
+        read.warnings.resize(most_warnings);
+        read.warnings.push_back(file_name + ": and " + std::to_string(more) + " more warnings");
+    }
+    return read;
+}
+
+ReadSettings read_settings_file(const std::filesystem::path& path) {
+    const WholeFile file = read_whole_file(path, largest_file_bytes);
+    if (file.missing) return {};
+    if (file.fault.empty()) return parse_settings(file.bytes, utf8_text(path));
+    ReadSettings read;
+    read.warnings.push_back("cannot read the settings file " + utf8_text(path) + ": " + file.fault +
+                            "; every setting keeps its default");
+    return read;
 }
 
 std::string default_settings_text() {
@@ -419,13 +457,9 @@ std::string write_default_settings(const std::filesystem::path& path) {
         std::filesystem::create_directories(path.parent_path(), error);
         if (error) return "cannot make the folder " + utf8_text(path.parent_path()) + ": " + error.message();
     }
-    // "x": never over a file that appeared meanwhile.
-    std::FILE* file = os::open_stream(path, "wx");
-    if (file == nullptr) return "cannot write " + utf8_text(path) + ": " + std::strerror(errno);
-    const std::string text = default_settings_text();
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) return "cannot write " + utf8_text(path) + ": " + std::strerror(errno);
+    const std::string fault = write_new_file(path, default_settings_text());
+    if (fault == "exists") return utf8_text(path) + " exists; it is left as it is";
+    if (!fault.empty()) return "cannot write " + utf8_text(path) + ": " + fault;
     return {};
 }
 
