@@ -123,7 +123,11 @@ TEST_F(FontgenTest, writes_the_glyphs_that_the_unicode_table_gives_for_code_page
     EXPECT_NE(result.output.find("glyphs_8x8"), std::string::npos);
     // 'A' is glyph 0x41, and a symbol the font lacks shows glyph 0.
     EXPECT_NE(result.output.find("{{0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0x41}}"), std::string::npos);
-    EXPECT_NE(result.messages.find("byte 0xDB"), std::string::npos) << result.messages;
+    // Every symbol shown as the replacement glyph, both fonts' alike, in
+    // one line, so that a build does not print a page of them.
+    EXPECT_NE(result.messages.find(" 0xDB"), std::string::npos) << result.messages;
+    EXPECT_NE(result.messages.find("show as the replacement glyph"), std::string::npos) << result.messages;
+    EXPECT_EQ(std::count(result.messages.begin(), result.messages.end(), '\n'), 1) << result.messages;
 }
 
 TEST_F(FontgenTest, refuses_missing_or_malformed_fonts_with_a_message) {
