@@ -26,18 +26,23 @@ KeyPress next_key() {
 
 void beep() { play_tone(800, 2); }
 
-// The line being typed, kept on the cursor's row: it starts where the prompt
-// left the cursor and may fill the row up to its second-to-last column, so
-// that the cursor always stays on the row.
+// The line being typed. It starts where the prompt left the cursor and goes
+// on over the rows below as text output does, the screen scrolling up when
+// it reaches the bottom of the scrolling rows; it holds max_line_length
+// characters. A line that starts on the row below the scrolling rows stays
+// on that row, up to its second-to-last column.
 class LineEditor {
 public:
+    static constexpr std::size_t max_line_length = 255;
+
     LineEditor() {
         const DisplayState& display = machine().display;
-        const int columns = display.geometry().columns;
-        if (display.cursor_column > columns) print_text("");
+        columns_ = display.geometry().columns;
+        if (display.cursor_column > columns_) print_text("");
         row_ = machine().display.cursor_row;
         first_column_ = machine().display.cursor_column;
-        capacity_ = static_cast<std::size_t>(columns - first_column_);
+        capacity_ =
+            row_ > last_scrolling_row ? static_cast<std::size_t>(columns_ - first_column_) : max_line_length;
     }
 
     // Edits until Enter and returns the line as typed.
@@ -130,8 +135,22 @@ private:
         place_cursor(position_);
     }
 
-    void place_cursor(std::size_t position) { set_cursor(row_, first_column_ + static_cast<int>(position)); }
+    // The cursor at a position of the line, the screen scrolled up first
+    // when that position lies below the scrolling rows.
+    void place_cursor(std::size_t position) {
+        const auto offset = static_cast<int>(position) + first_column_ - 1;
+        while (row_ + offset / columns_ > last_scrolling_row && row_ > 1 && row_ <= last_scrolling_row) {
+            set_cursor(last_scrolling_row, 1);
+            print_text("");
+            --row_;
+        }
+        set_cursor(std::min(row_ + offset / columns_, last_scrolling_row + 1), offset % columns_ + 1);
+    }
 
+    // Rows 1 to 24 scroll, as text output scrolls them.
+    static constexpr int last_scrolling_row = 24;
+
+    int columns_ = 80;
     int row_ = 1;
     int first_column_ = 1;
     std::size_t capacity_ = 0;

@@ -135,13 +135,52 @@ TEST_F(ReadLine, echoes_in_the_text_colour_of_a_graphics_mode) {
     EXPECT_TRUE(cell_shows(1, 4, 'i', 10));
 }
 
-TEST_F(ReadLine, line_ends_where_the_row_ends) {
+// A long answer goes on over the next rows as text output does.
+TEST_F(ReadLine, a_long_line_goes_on_onto_the_next_rows) {
     set_screen_mode(ScreenMode::Graphics320x200);
     set_cursor(1, 30);
     type(keys("abcdefghijklmnop") + enter);
-    EXPECT_EQ(read_line(""), "abcdefgh");
-    EXPECT_EQ(row_text(1), "                             ? abcdefgh");
-    EXPECT_EQ(row_text(2), "");
+    EXPECT_EQ(read_line(""), "abcdefghijklmnop");
+    EXPECT_EQ(row_text(1), "                             ? abcdefghi");
+    EXPECT_EQ(row_text(2), "jklmnop");
+    EXPECT_EQ(display.cursor_row, 3);
+    EXPECT_EQ(display.cursor_column, 1);
+}
+
+TEST_F(ReadLine, backspace_left_and_home_cross_back_over_the_row_boundary) {
+    const std::string filler(78, '.');  // "? " and 78 characters fill row 1
+    type(keys(filler + "ab") + backspace + backspace + backspace + keys("X") + left + left + keys("Y") +
+         home + keys("Z") + enter);
+    EXPECT_EQ(read_line(""), "Z" + std::string(76, '.') + "Y.X");
+    EXPECT_EQ(row_text(1), "? Z" + std::string(76, '.') + "Y");
+    EXPECT_EQ(row_text(2), ".X");
+}
+
+// At the bottom of the scrolling rows the screen scrolls up to make room,
+// as it does for text output; row 25 stays.
+TEST_F(ReadLine, a_line_at_the_bottom_scrolls_the_screen_up) {
+    set_cursor(23, 1);
+    print_text("above");
+    set_cursor(25, 1);
+    print_text_inline("status");
+    set_cursor(24, 1);
+    const std::string line(100, 'y');
+    type(keys(line) + enter);
+    EXPECT_EQ(read_line(""), line);
+    // Once for the line's second row, once for the Enter after it.
+    EXPECT_EQ(row_text(21), "above");
+    EXPECT_EQ(row_text(22), "? " + line.substr(0, 78));
+    EXPECT_EQ(row_text(23), line.substr(78));
+    EXPECT_EQ(row_text(24), "");
+    EXPECT_EQ(row_text(25), "status");
+}
+
+TEST_F(ReadLine, the_line_holds_255_characters) {
+    const std::string line(255, 'q');
+    type(keys(line + "rs") + enter);
+    EXPECT_EQ(read_line(""), line);
+    EXPECT_FALSE(test.machine.speaker.tones().empty()) << "a key past the limit beeps";
+    EXPECT_EQ(row_text(4), std::string(255 + 2 - 3 * 80, 'q'));
 }
 
 TEST_F(ReadLine, waits_in_virtual_time_for_the_keys) {
