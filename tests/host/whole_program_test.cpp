@@ -33,6 +33,23 @@ TEST(WholeProgram, bad_script_line_exits_2_naming_the_line) {
     EXPECT_FALSE(std::filesystem::exists(folder / "a.png"));  // refused before the game starts
 }
 
+// The page's demo script (?script=demo.txt) plays a duel at the speeds the
+// README names, and the duel is still on when it ends.
+TEST(WholeProgram, the_pages_demo_script_plays_a_duel) {
+    std::ifstream in(std::string(VORNLISK_SOURCE_DIR) + "/src/host/web/page/demo.txt");
+    const std::string demo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(demo.empty());
+    EXPECT_EQ(demo.find("\nshot "), std::string::npos) << "a demo downloads no pictures";
+    for (const char* speed : {"100", "200"}) {
+        TempFolder folder;
+        const auto run = run_script(folder, demo + "shot end.png\n", {"--speed", speed});
+        EXPECT_EQ(run.exit_status, 0) << describe(run);
+        EXPECT_EQ(run.err, "") << speed;
+        const auto png = testing::read_indexed_png(folder / "end.png");
+        EXPECT_EQ(png.width, 320) << "the duel, at --speed " << speed;
+    }
+}
+
 TEST(WholeProgram, missing_script_file_exits_2) {
     TempFolder folder;
     const auto run = run_program({"--headless", "--script", "nowhere.txt"}, folder.path());

@@ -39,8 +39,8 @@ void to_rgba(const ArgbFrame& frame, std::vector<std::uint32_t>& rgba) {
     }
 }
 
-WebHost::WebHost(std::optional<Script> script, std::optional<ComputerInput> computer)
-    : computer_(std::move(computer)) {
+WebHost::WebHost(std::optional<Script> script, int& screenshots_taken, std::optional<ComputerInput> computer)
+    : computer_(std::move(computer)), screenshots_taken_(screenshots_taken) {
     if (script)
         script_.emplace(std::move(*script), [this](const DisplayState& display, const std::string& name) {
             save_picture(display, name, rgba_);
@@ -52,6 +52,7 @@ void WebHost::pace(Machine& machine) {
     if (now >= next_wall_look_ns_) {
         next_wall_look_ns_ = now + wall_look_interval_ns;
         std::int64_t wall = wall_clock_ns();
+        pacer_.set_rate(fast_forward_ ? fast_forward_rate : 1, now, wall);
         while (pacer_.sleep_ns(now, wall) > 0 || wall - last_frame_wall_ns_ >= longest_turn_ns) {
             wait_for_frame(machine);
             wall = wall_clock_ns();
@@ -61,8 +62,30 @@ void WebHost::pace(Machine& machine) {
     if (last_pace_ns_ < now / ns_per_ms * ns_per_ms) {
         deliver_pending(machine);
         if (script_) script_->run_due_commands(machine);
+        // Held where input is delivered, as in the window, so that a shot
+        // taken while paused shows what one at this virtual time shows.
+        if (paused_) hold_while_paused(machine);
     }
     last_pace_ns_ = now;
+}
+
+void WebHost::hold_while_paused(Machine& machine) {
+    while (paused_ && !machine.quit_requested()) {
+        present_if_changed(machine);
+        vornlisk_page_wait_frame();
+        for (const PendingInput& input : pending_.take_shots_and_quit()) {
+            if (input.kind == PendingInput::Kind::Shot) {
+                take_screenshot(machine);
+            } else {
+                if (!quit_recorded_) recorder_.record_quit(machine.clock.now_ns());
+                quit_recorded_ = true;
+                machine.request_quit();
+            }
+        }
+    }
+    pacer_.restart(machine.clock.now_ns(), wall_clock_ns());
+    last_frame_wall_ns_ = wall_clock_ns();
+    present_if_changed(machine);
 }
 
 void WebHost::program_ended(Machine& machine) {
@@ -83,13 +106,25 @@ bool WebHost::key_down(const BrowserKey& key) {
         if (!key.repeat) pending_.push_shot();
         return true;
     }
+    if (key.code == "F11") {
+        fast_forward_ = true;
+        return true;
+    }
+    if (key.code == "Pause" && !key.ctrl) {
+        if (!key.repeat) paused_ = !paused_;
+        return true;
+    }
     const std::optional<KeyPress> press = browser_key_press(key);
-    if (press && !key.repeat)
+    // While paused the game takes no keys; the page still keeps them.
+    if (press && !key.repeat && !paused_)
         pending_.push_key(*press, press->modifier_only ? std::nullopt : std::optional(held_key_of(key.code)));
     return press && !press->modifier_only;
 }
 
-void WebHost::key_up(std::string_view code) { pending_.push_release(held_key_of(code)); }
+void WebHost::key_up(std::string_view code) {
+    if (code == "F11") fast_forward_ = false;
+    pending_.push_release(held_key_of(code));
+}
 
 HeldKeyId WebHost::held_key_of(std::string_view code) {
     for (std::size_t i = 0; i < held_codes_.size(); ++i)
@@ -99,6 +134,7 @@ HeldKeyId WebHost::held_key_of(std::string_view code) {
 }
 
 void WebHost::mouse(double x, double y, double width, double height, int buttons) {
+    if (paused_) return;
     const PixelRect shown{0, 0, static_cast<int>(width), static_cast<int>(height)};
     const PicturePoint point =
         picture_point_at(shown, picture_width_, picture_height_, static_cast<int>(x), static_cast<int>(y));
@@ -181,12 +217,14 @@ void WebHost::present_if_changed(Machine& machine) {
     const bool pointer_moved = mouse.pointer_shown() != presented_pointer_shown_ ||
                                (mouse.pointer_shown() && (mouse.pointer_x() != presented_pointer_x_ ||
                                                           mouse.pointer_y() != presented_pointer_y_));
-    if (!pointer_moved && presented_generation_ == display.generation) return;
+    const bool sign_changed = paused_ != presented_paused_;
+    if (!pointer_moved && !sign_changed && presented_generation_ == display.generation) return;
     presented_generation_ = display.generation;
     // Screens that redraw the same picture on every pass (the menu, the text
     // screens) change nothing to show; the text mode is compared by its cells.
     const bool same_picture =
-        !pointer_moved && display.mode == presented_mode_ && display.palette == presented_palette_ &&
+        !pointer_moved && !sign_changed && display.mode == presented_mode_ &&
+        display.palette == presented_palette_ &&
         (display.mode == ScreenMode::Text80x25
              ? std::memcmp(display.text_cells.data(), presented_cells_.data(), sizeof presented_cells_) == 0
              : display.picture == presented_picture_);
@@ -198,8 +236,10 @@ void WebHost::present_if_changed(Machine& machine) {
     presented_pointer_shown_ = mouse.pointer_shown();
     presented_pointer_x_ = mouse.pointer_x();
     presented_pointer_y_ = mouse.pointer_y();
+    presented_paused_ = paused_;
     convert_to_argb(render_frame(display), frame_);
     if (mouse.pointer_shown()) draw_mouse_pointer(frame_, mouse.pointer_x(), mouse.pointer_y());
+    if (paused_) draw_pause_sign(frame_);
     to_rgba(frame_, rgba_);
     vornlisk_page_present(reinterpret_cast<const std::uint8_t*>(rgba_.data()), frame_.width, frame_.height);
 }
@@ -208,7 +248,9 @@ void WebHost::feed_audio(Machine& machine) {
     if (!machine.options.audio) return;
     samples_.clear();
     machine.audio.render_until(machine.clock.now_ns(), samples_);
-    if (!samples_.empty()) vornlisk_page_play(samples_.data(), static_cast<int>(samples_.size()));
+    // Fast-forward is silent; the sound comes back in step on release.
+    if (!samples_.empty() && !fast_forward_)
+        vornlisk_page_play(samples_.data(), static_cast<int>(samples_.size()));
 }
 
 }  // namespace vornlisk

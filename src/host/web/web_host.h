@@ -27,23 +27,35 @@ namespace vornlisk {
 // methods.
 class WebHost : public Host {
 public:
+    // How many times as fast as the wall clock the game runs while F11 is held.
+    static constexpr int fast_forward_rate = 8;
+
     // script may be empty: the game then takes the player's input only.
-    // With the computer its keys and clicks go beside the player's, and the
-    // player's duel keys steer the mage it does not play.
-    explicit WebHost(std::optional<Script> script, std::optional<ComputerInput> computer = std::nullopt);
+    // screenshots_taken counts the page's screenshots across games, so that
+    // their names go on from one game to the next. With the computer its
+    // keys and clicks go beside the player's, and the player's duel keys
+    // steer the mage it does not play.
+    WebHost(std::optional<Script> script, int& screenshots_taken,
+            std::optional<ComputerInput> computer = std::nullopt);
 
     void pace(Machine& machine) override;
     void program_ended(Machine& machine) override;
 
-    // Whether the key went to the game (the page then keeps it to itself).
-    // A held key repeats in virtual time, as in the window, so that both
-    // players can hold theirs; the browser's own repeats are left out.
+    // Whether the key went to the game or was one of the page's hotkeys (the
+    // page then keeps it to itself). A held key repeats in virtual time, as
+    // in the window, so that both players can hold theirs; the browser's own
+    // repeats are left out. The hotkeys are the window's: F9 (the window's
+    // F12) a screenshot, Pause to pause and go on, F11 held to fast-forward.
     bool key_down(const BrowserKey& key);
     void key_up(std::string_view code);
-    // The page lost the keyboard: no key stays held.
-    void release_keys() { pending_.push_release_all(); }
+    // The page lost the keyboard: no key stays held, F11 included.
+    void release_keys() {
+        fast_forward_ = false;
+        pending_.push_release_all();
+    }
     // A mouse event at (x, y) of a picture shown width x height page pixels.
     void mouse(double x, double y, double width, double height, int buttons);
+    bool paused() const { return paused_; }
     void screenshot() { pending_.push_shot(); }
     void quit() { pending_.push_quit(); }
     // The session so far as a script that plays it again.
@@ -51,6 +63,9 @@ public:
 
 private:
     void wait_for_frame(Machine& machine);
+    // Stands still while paused: the picture shows the sign, shots and the
+    // game's end still act.
+    void hold_while_paused(Machine& machine);
     void deliver_pending(Machine& machine);
     void deliver_key(Machine& machine, const KeyPress& key);
     void deliver_person_key(Machine& machine, const KeyPress& key);
@@ -71,7 +86,10 @@ private:
     KeyRepeater repeater_;
     std::vector<std::string> held_codes_;  // a held key's id is its place here
     ScreenMode held_keys_mode_ = ScreenMode::Text80x25;
-    int screenshots_taken_ = 0;
+    int& screenshots_taken_;
+    bool paused_ = false;
+    bool fast_forward_ = false;
+    bool presented_paused_ = false;
 
     std::int64_t last_pace_ns_ = -1;
     std::int64_t next_wall_look_ns_ = 0;

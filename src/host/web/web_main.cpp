@@ -26,6 +26,8 @@ constexpr int usage = static_cast<int>(ExitStatus::Usage);
 // recording the page may still save.
 std::unique_ptr<WebHost> current_host;
 bool running = false;
+// The page's screenshots so far, over every game: their names go on.
+int screenshots_taken = 0;
 
 std::vector<std::string> split_lines(std::string_view text) {
     std::vector<std::string> lines;
@@ -37,12 +39,17 @@ std::vector<std::string> split_lines(std::string_view text) {
     return lines;
 }
 
-int run(std::string_view arguments) {
+// The options given one a line, as the command line would give them.
+ParsedOptions parse_arguments(std::string_view arguments) {
     std::vector<std::string> words = split_lines(arguments);
     words.insert(words.begin(), "vornlisk");
     std::vector<const char*> argv;
     for (const std::string& word : words) argv.push_back(word.c_str());
-    const ParsedOptions parsed = parse_options(static_cast<int>(argv.size()), argv.data());
+    return parse_options(static_cast<int>(argv.size()), argv.data());
+}
+
+int run(std::string_view arguments) {
+    const ParsedOptions parsed = parse_arguments(arguments);
     if (!parsed.ok()) {
         std::fprintf(stderr, "vornlisk: %s\n", parsed.error.c_str());
         return usage;
@@ -61,7 +68,7 @@ int run(std::string_view arguments) {
     if (parsed.options.computer != ComputerSeats::None)
         computer.emplace(parsed.options.computer, parsed.options.computer_level,
                          parsed.options.computer_seed.value_or(seed_from_wall_clock()));
-    current_host = std::make_unique<WebHost>(std::move(script), std::move(computer));
+    current_host = std::make_unique<WebHost>(std::move(script), screenshots_taken, std::move(computer));
     MachineOptions machine = machine_options(parsed.options);
     machine.audio = !parsed.options.mute;
     return run_game(*current_host, machine);
@@ -86,6 +93,14 @@ EMSCRIPTEN_KEEPALIVE int vornlisk_run(const char* arguments) {
     }
     vornlisk::running = false;
     return status;
+}
+
+// What is wrong with the options given one a line, or an empty text: the
+// page checks its address's parameters before it offers to play.
+EMSCRIPTEN_KEEPALIVE const char* vornlisk_option_fault(const char* arguments) {
+    static std::string fault;
+    fault = vornlisk::parse_arguments(arguments).error;
+    return fault.c_str();
 }
 
 // A key-down of the page; 1 when the game took it.

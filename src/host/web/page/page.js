@@ -4,7 +4,7 @@
 import { openSound } from './sound.js';
 
 const params = new URLSearchParams(location.search);
-const speed = params.get('speed');
+let speed = params.get('speed');
 const mute = params.has('mute');
 const scriptName = params.get('script');
 
@@ -17,7 +17,7 @@ const ending = $('ending');
 
 // What the page shows a test or a curious player: window.vornlisk.
 const state = {
-  state: 'loading',  // then 'cover', 'running', 'ended'
+  state: 'loading',  // then 'cover' (or 'refused'), 'running', 'ended'
   status: null,      // the exit status of the last game
   message: '',       // what the game wrote on its error stream
   saved: [],         // the names of the files the page has saved
@@ -33,6 +33,25 @@ let running = null;   // the promise of the running game
 let script = null;    // [name, text] of the script to play, if any
 let errorLines = [];
 let startNext = false; // an opened recording waits for the running game to end
+let refused = [];     // the parameters of the address that the cover refused
+
+// A line in the bar for what the page did not do; the next game clears it.
+function notice(text) {
+  $('notice').textContent = text;
+}
+
+// The parameters go from the address as well, so that a reload plays the
+// same as the page does now.
+function dropParameters(names) {
+  if (names.includes('script')) script = null;
+  if (names.includes('speed')) speed = null;
+  // The others as they were written ("mute", not "mute=").
+  const kept = location.search
+    .slice(1)
+    .split('&')
+    .filter((part) => part && !names.includes(decodeURIComponent(part.split('=')[0])));
+  history.replaceState(null, '', location.pathname + (kept.length ? '?' + kept.join('&') : '') + location.hash);
+}
 
 function download(name, blob) {
   const link = document.createElement('a');
@@ -103,7 +122,24 @@ async function load() {
     const bytes = new Uint8Array(await (await fetchText(`drive_a/${name}`)).arrayBuffer());
     game.FS.writeFile(`/drive_a/${name}`, bytes);
   }
-  if (scriptName) script = [checkedScriptName(scriptName), await (await fetchText(scriptName)).text()];
+}
+
+// The address's script and speed, checked before the cover offers to play
+// (the speed by the game's own rules); what is wrong with each, by name.
+async function checkParameters() {
+  const faults = [];
+  if (scriptName) {
+    try {
+      script = [checkedScriptName(scriptName), await (await fetchText(scriptName)).text()];
+    } catch (error) {
+      faults.push(['script', error.message]);
+    }
+  }
+  if (speed !== null) {
+    const fault = game.ccall('vornlisk_option_fault', 'string', ['string'], [`--speed\n${speed}`]);
+    if (fault) faults.push(['speed', fault]);
+  }
+  return faults;
 }
 
 function writeScript([name, text]) {
@@ -119,6 +155,8 @@ async function start() {
   if (running) return;
   cover.hidden = true;
   ending.hidden = true;
+  notice('');
+  $('save-recording').disabled = false;
   if (!mute && !sound) {
     sound = openSound(state.recordSound);
     state.soundKind = sound.kind;
@@ -149,6 +187,14 @@ function showEnding(status) {
     status === 0 ? 'The game has ended.' : status === 1 ? 'The game ended with an error:' : 'The game could not start:';
   $('message').textContent = status === 0 ? '' : state.message;
   ending.hidden = false;
+}
+
+function showRefusal(faults) {
+  refused = faults.map(([name]) => name);
+  state.state = 'refused';
+  state.message = faults.map(([, message]) => message).join('\n');
+  $('cover-text').textContent = state.message;
+  $('without').hidden = false;
 }
 
 function coverClicked(event) {
@@ -219,14 +265,21 @@ button('screenshot', () => running && callGame('vornlisk_screenshot'));
 button('save-recording', () => {
   if (!game) return;
   const text = game.UTF8ToString(callGame('vornlisk_recording'));
-  download('vornlisk-recording.txt', new Blob([text], { type: 'text/plain' }));
+  // Nothing played yet: the button offers nothing.
+  if (text) download('vornlisk-recording.txt', new Blob([text], { type: 'text/plain' }));
 });
 button('open-recording', () => $('recording-file').click());
 $('recording-file').addEventListener('change', async (event) => {
   const file = event.target.files[0];
   event.target.value = '';
   if (!file || !game) return;
-  script = [file.name.replace(/[^A-Za-z0-9._-]/g, '_') || 'recording.txt', await file.text()];
+  const text = await file.text();
+  // Blank lines and comments are no input: a game of nothing is not played.
+  if (!text.split('\n').some((line) => line.trim() !== '' && !line.startsWith('#'))) {
+    notice(`${file.name} is empty: there is nothing to play`);
+    return;
+  }
+  script = [file.name.replace(/[^A-Za-z0-9._-]/g, '_') || 'recording.txt', text];
   if (running) {
     startNext = true;
     callGame('vornlisk_quit');
@@ -235,11 +288,23 @@ $('recording-file').addEventListener('change', async (event) => {
   start();
 });
 button('fullscreen', () => stage.requestFullscreen && stage.requestFullscreen());
-button('again', () => start());
+// After an error the same game would fail the same way: the next is the
+// plain game, without the address's script and speed or an opened recording.
+button('again', () => {
+  if (state.status !== 0) dropParameters(['script', 'speed']);
+  start();
+});
+button('without', () => {
+  $('without').hidden = true;
+  dropParameters(refused);
+  start();
+});
 
 layout();
 load().then(
-  () => {
+  async () => {
+    const faults = await checkParameters();
+    if (faults.length) return showRefusal(faults);
     state.state = 'cover';
     $('cover-text').textContent = 'Click to play';
   },
