@@ -76,9 +76,11 @@ TEST(WholeGameOutput, sound_and_pictures_of_a_whole_game_are_byte_for_byte_the_r
     const auto run = testing::run_script(folder, script_with_shots(), {"--audio-out", "game.wav"});
     ASSERT_EQ(run.exit_status, 0) << describe(run);
     const ExpectedFile expected[] = {
-        {"game.wav", 7111738, 15228265432574726221ull}, {"title.png", 996, 16975045963327087003ull},
-        {"menu.png", 1330, 7456174288613928955ull},     {"duel.png", 2598, 3277475534504492912ull},
-        {"replay.png", 1223, 1374162056807548355ull},
+        // The casts typed into the answer past the duel fill its 255
+        // characters over four rows before they beep.
+        {"game.wav", 7111746, 4548383602690145980ull}, {"title.png", 996, 16975045963327087003ull},
+        {"menu.png", 1330, 7456174288613928955ull},    {"duel.png", 2598, 3277475534504492912ull},
+        {"replay.png", 1402, 7727490033017079134ull},
     };
     for (const ExpectedFile& file : expected) {
         const auto path = folder / file.name;
