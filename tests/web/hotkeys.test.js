@@ -6,22 +6,13 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { serve, launch, openPage, siteCopy, siteDir, downloaded, headlessRun, pageState } from './support.js';
+import { launch, withPage, siteCopy, siteDir, downloaded, headlessRun, pageState } from './support.js';
 import { decodePng } from './png.js';
 
 let browser;
 before(async () => (browser = await launch()));
 after(async () => browser && (await browser.close()));
 
-async function withPage(site, query, body) {
-  const server = await serve(site);
-  try {
-    const opened = await openPage(browser, server.url + query);
-    return await body(opened);
-  } finally {
-    server.close();
-  }
-}
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -49,7 +40,7 @@ const signShown = (page) =>
   });
 
 test('Pause holds the game with its sign; F9 still works and keys do not reach the game', async () => {
-  await withPage(siteDir, '?mute', async ({ page, downloads }) => {
+  await withPage(browser, siteDir, '?mute', async ({ page, downloads }) => {
     await page.click('#cover');
     await sleep(1500);  // in the intro, which moves
     assert.equal(await signShown(page), false);
@@ -80,7 +71,7 @@ test('Pause holds the game with its sign; F9 still works and keys do not reach t
 });
 
 test('F11 held runs the game faster than the wall clock', async () => {
-  await withPage(siteDir, '?mute', async ({ page, downloads }) => {
+  await withPage(browser, siteDir, '?mute', async ({ page, downloads }) => {
     await page.click('#cover');
     await pageState(page, 'running');
     await page.keyboard.press('F9');
@@ -102,7 +93,7 @@ test('F11 held runs the game faster than the wall clock', async () => {
 
 test('screenshot names go on across Play again', async () => {
   const site = siteCopy({ 'short.txt': 'wait 1500\n' });
-  await withPage(site, '?script=short.txt&mute', async ({ page, downloads }) => {
+  await withPage(browser, site, '?script=short.txt&mute', async ({ page, downloads }) => {
     await page.click('#cover');
     await pageState(page, 'running');
     await page.keyboard.press('F9');
@@ -116,7 +107,7 @@ test('screenshot names go on across Play again', async () => {
 });
 
 test('in the smallest window the picture keeps at least 320x240', async () => {
-  await withPage(siteDir, '?mute', async ({ page }) => {
+  await withPage(browser, siteDir, '?mute', async ({ page }) => {
     await page.setViewport({ width: 160, height: 120 });
     await page.waitForFunction(() => document.getElementById('picture').getBoundingClientRect().width >= 320);
     const { width, height } = await page.evaluate(() => {

@@ -8,27 +8,18 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { serve, launch, openPage, siteCopy, siteDir, downloaded, pageState } from './support.js';
+import { launch, withPage, siteCopy, siteDir, downloaded, pageState } from './support.js';
 
 let browser;
 before(async () => (browser = await launch()));
 after(async () => browser && (await browser.close()));
 
-async function withPage(site, query, body) {
-  const server = await serve(site);
-  try {
-    const opened = await openPage(browser, server.url + query);
-    return await body(opened);
-  } finally {
-    server.close();
-  }
-}
 
 const coverText = (page) => page.evaluate(() => document.getElementById('cover').innerText);
 const shown = (page, id) => page.evaluate((which) => !document.getElementById(which).hidden, id);
 
 test('the demo script of the README is in the site and plays', async () => {
-  await withPage(siteDir, '?script=demo.txt&speed=200&mute', async ({ page }) => {
+  await withPage(browser, siteDir, '?script=demo.txt&speed=200&mute', async ({ page }) => {
     assert.equal(await page.evaluate(() => window.vornlisk.state), 'cover', await coverText(page));
     await page.click('#cover');
     await pageState(page, 'running');
@@ -43,7 +34,7 @@ test('every refusal on the cover says why and offers to play without the paramet
     { query: '?mute&speed=fast&script=missing.txt', message: /cannot fetch missing\.txt[^]*--speed/, left: '?mute' },
   ];
   for (const { query, message, left } of cases) {
-    await withPage(siteCopy({}), query, async ({ page }) => {
+    await withPage(browser, siteCopy({}), query, async ({ page }) => {
       assert.equal(await page.evaluate(() => window.vornlisk.state), 'refused', query);
       assert.match(await coverText(page), message, query);
       assert.ok(await shown(page, 'without'), `${query}: no "Play without it"`);
@@ -56,7 +47,7 @@ test('every refusal on the cover says why and offers to play without the paramet
 
 test('Play again after an error plays the plain game', async () => {
   const site = siteCopy({ 'bad.txt': 'wait 10\nshot pictures/duel.png\n' });
-  await withPage(site, '?script=bad.txt&speed=150&mute', async ({ page, downloads }) => {
+  await withPage(browser, site, '?script=bad.txt&speed=150&mute', async ({ page, downloads }) => {
     await page.click('#cover');
     await pageState(page, 'ended');
     assert.equal(await page.evaluate(() => window.vornlisk.status), 2);
@@ -72,7 +63,7 @@ test('Play again after an error plays the plain game', async () => {
 });
 
 test('an empty recording is not played, and says so', async () => {
-  await withPage(siteDir, '?mute', async ({ page }) => {
+  await withPage(browser, siteDir, '?mute', async ({ page }) => {
     await page.click('#cover');
     await pageState(page, 'running');
     const folder = mkdtempSync(path.join(tmpdir(), 'vornlisk-recording-'));
@@ -91,7 +82,7 @@ test('an empty recording is not played, and says so', async () => {
 });
 
 test('Save recording offers nothing before a game was played', async () => {
-  await withPage(siteDir, '?mute', async ({ page }) => {
+  await withPage(browser, siteDir, '?mute', async ({ page }) => {
     const disabled = () => page.evaluate(() => document.getElementById('save-recording').disabled);
     assert.equal(await disabled(), true);
     await page.evaluate(() => document.getElementById('save-recording').click());

@@ -123,3 +123,14 @@ export async function soundAfter(page, seconds, recorded = false) {
 export async function pageState(page, wanted) {
   await page.waitForFunction((state) => window.vornlisk.state === state, { timeout: 0 }, wanted);
 }
+
+// Serves the site, opens the page at the query and runs body with what
+// openPage gives; the server closes afterwards.
+export async function withPage(browser, site, query, body) {
+  const server = await serve(site);
+  try {
+    return await body(await openPage(browser, server.url + query));
+  } finally {
+    server.close();
+  }
+}
