@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -37,13 +36,17 @@ ServerProcess::ServerProcess(const std::vector<std::string>& options) {
         execv(argv[0], argv.data());
         _exit(127);
     }
-    const std::regex listening("listening on 127\\.0\\.0\\.1 port ([0-9]+)");
+    // std::regex is left out: GCC 12's <regex> warns of an uninitialised
+    // member under the sanitizers, which -Werror makes an error.
+    const std::string listening = "listening on 127.0.0.1 port ";
     const auto deadline = std::chrono::steady_clock::now() + start_wait;
     while (std::chrono::steady_clock::now() < deadline) {
-        std::smatch found;
         const std::string text = log();
-        if (std::regex_search(text, found, listening)) {
-            port_ = static_cast<std::uint16_t>(std::stoi(found[1]));
+        const std::size_t at = text.find(listening);
+        const std::size_t digits = at == std::string::npos ? at : at + listening.size();
+        if (digits != std::string::npos && digits < text.size() && text[digits] >= '0' &&
+            text[digits] <= '9') {
+            port_ = static_cast<std::uint16_t>(std::stoi(text.substr(digits)));
             return;
         }
         int status = 0;
