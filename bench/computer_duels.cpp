@@ -231,21 +231,30 @@ struct Played {
     Clock::duration replayed{};  // the same duel from its keys, without the players
 };
 
+// Each run is timed as the quickest of a few, the duel being short.
+constexpr int timed_runs = 3;
+
 Played play_duel(Kind kaldren_kind, Kind bryx_kind, std::uint64_t seed) {
-    const std::unique_ptr<Player> kaldren_player = make_player(kaldren_kind, Duellist::Kaldren, seed * 2);
-    const std::unique_ptr<Player> bryx_player = make_player(bryx_kind, Duellist::Bryx, seed * 2 + 1);
-    TimedKeys log;
     Played played;
-    played.outcome = run_duel(*kaldren_player, *bryx_player, seed, &log);
-    ReplayPlayer replay(log);
-    SilentPlayer silent;
-    const Outcome again = run_duel(replay, silent, seed, nullptr);
-    if (again.winner != played.outcome.winner || again.length_ns != played.outcome.length_ns) {
-        std::fprintf(stderr, "computer_duels: the keys of seed %llu do not play the same duel again\n",
-                     static_cast<unsigned long long>(seed));
-        std::exit(1);
+    TimedKeys log;
+    for (int run = 0; run < timed_runs; ++run) {
+        const std::unique_ptr<Player> kaldren_player = make_player(kaldren_kind, Duellist::Kaldren, seed * 2);
+        const std::unique_ptr<Player> bryx_player = make_player(bryx_kind, Duellist::Bryx, seed * 2 + 1);
+        log.keys.clear();
+        const Outcome outcome = run_duel(*kaldren_player, *bryx_player, seed, &log);
+        if (run == 0 || outcome.run < played.outcome.run) played.outcome = outcome;
     }
-    played.replayed = again.run;
+    for (int run = 0; run < timed_runs; ++run) {
+        ReplayPlayer replay(log);
+        SilentPlayer silent;
+        const Outcome again = run_duel(replay, silent, seed, nullptr);
+        if (again.winner != played.outcome.winner || again.length_ns != played.outcome.length_ns) {
+            std::fprintf(stderr, "computer_duels: the keys of seed %llu do not play the same duel again\n",
+                         static_cast<unsigned long long>(seed));
+            std::exit(1);
+        }
+        if (run == 0 || again.run < played.replayed) played.replayed = again.run;
+    }
     return played;
 }
 

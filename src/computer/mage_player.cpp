@@ -16,6 +16,8 @@ constexpr int plentiful_magic_spent = 6;
 // Without a cast for this long it casts and closes in whatever comes:
 // a duel between two careful mages still ends.
 constexpr std::int64_t patience_ns = 3000 * ns_per_ms;
+// Without a hit on either side for this long, it closes in whatever comes.
+constexpr std::int64_t stalemate_ns = 4000 * ns_per_ms;
 // The margin over its own reaction and key interval that a spell's flight
 // must leave for it to step aside in time.
 constexpr std::int64_t dodge_margin_ns = 60 * ns_per_ms;
@@ -88,6 +90,7 @@ void MagePlayer::forget_duel() {
     idle_since_.reset();
     next_key_ns_ = 0;
     last_cast_ns_ = -1;
+    damage_seen_ = -1;
     selected_since_cast_ = true;
     judged_shot_.reset();
 }
@@ -99,6 +102,11 @@ std::optional<MageKey> MagePlayer::decide(std::int64_t now_ns, std::int64_t seen
     // The keys pressed before the records were copied show in them.
     std::erase_if(keys_, [seen_ns](const TimedKey& key) { return key.at_ns < seen_ns; });
     if (last_cast_ns_ < 0) last_cast_ns_ = now_ns;  // the duel's start counts as a cast for patience
+    if (const auto damage = static_cast<std::int16_t>(seen.kaldren.damage + seen.bryx.damage);
+        damage != damage_seen_) {
+        damage_seen_ = damage;
+        last_hit_ns_ = now_ns;
+    }
     const Mage& me = side_ == Side::Kaldren ? seen.kaldren : seen.bryx;
     const Mage& them = side_ == Side::Kaldren ? seen.bryx : seen.kaldren;
     Corner here = corner_of(me);
@@ -134,7 +142,8 @@ std::optional<MageKey> MagePlayer::decide(std::int64_t now_ns, std::int64_t seen
 std::optional<MageKey> MagePlayer::choose(const Judged& judged) {
     if (const auto key = dodge(judged)) return key;
     if (casts_now(judged)) return MageKey::Cast;
-    const bool impatient = judged.now_ns - last_cast_ns_ > patience_ns;
+    const bool impatient =
+        judged.now_ns - last_cast_ns_ > patience_ns || judged.now_ns - last_hit_ns_ > stalemate_ns;
     const std::int64_t response_ns = traits_.reaction_ms * ns_per_ms + key_interval_ns_;
     const bool close_in =
         may_cast_soon(judged) && (impatient || !they_may_cast_by(judged, judged.now_ns + response_ns));
@@ -243,7 +252,7 @@ std::optional<MageKey> MagePlayer::position(const Judged& judged, bool close_in)
     if (close_in) {
         target_x = judged.there.x + side * nearest_columns;
         if (!within(target_x)) target_x = judged.there.x - side * nearest_columns;
-    } else if (apart < safe_columns_) {
+    } else if (apart != safe_columns_) {
         const int near_x = judged.there.x + side * static_cast<int>(safe_columns_);
         const int far_x = judged.there.x - side * static_cast<int>(safe_columns_);
         target_x = within(near_x) ? near_x : within(far_x) ? far_x : (side > 0 ? across.high : across.low);

@@ -55,6 +55,10 @@ private:
     std::vector<TimedKey> keys_;  // pressed since the records it last saw
     std::int64_t next_key_ns_ = 0;
     std::int64_t last_cast_ns_ = -1;
+    // When a spell last hit either mage: a duel where nothing hits for long
+    // is closed in on whatever comes.
+    std::int16_t damage_seen_ = -1;
+    std::int64_t last_hit_ns_ = 0;
     bool selected_since_cast_ = true;
     // Judging is the costly part: after a look that found nothing to do, it
     // looks again only when a mage changed (a spell's progress along the

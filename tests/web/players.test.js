@@ -66,3 +66,39 @@ test('both players move their mages with their keys; the recording replays to th
     server.close();
   }
 });
+
+test('?computer=bryx: BRYX moves and casts by himself while the player steers KALDREN with 8, 2, 4, 6', async () => {
+  const server = await serve(siteDir);
+  const browser = await launch();
+  try {
+    const { page, downloads } = await openPage(browser, `${server.url}?computer=bryx&level=hard`);
+    assert.deepEqual(
+      await page.evaluate(() => [document.getElementById('computer-mage').value, document.getElementById('computer-level').value]),
+      ['bryx', 'hard'],
+    );
+    await page.keyboard.press('Enter');
+    await soundAfter(page, 15.5);
+    const [x, y] = await pointOver(page, 300, 90);
+    await page.mouse.click(x, y, { delay: 120 });
+    await page.waitForFunction(() => document.getElementById('picture').width === 320, { timeout: 0 });
+    await soundAfter(page, 18);
+    for (const key of ['Digit2', 'Digit4', 'Digit4', 'Digit8']) await page.keyboard.press(key, { delay: 30 });
+    await soundAfter(page, 21);
+    await page.keyboard.press('F9');
+    const shown = decodePng(await downloaded(downloads, 'vornlisk-0001.png'));
+    await page.click('#save-recording');
+    const recording = (await downloaded(downloads, 'vornlisk-recording.txt')).toString();
+
+    // The player's digits moved KALDREN; BRYX's keys are the computer's.
+    assert.match(recording, /^key Down$/m);
+    assert.match(recording, /^key Left$/m);
+    assert.match(recording, /^key Up$/m);
+    assert.match(recording, /^key 5$/m, 'BRYX cast');
+    assert.match(recording, /^key [2468]$/m, 'BRYX moved');
+    const replayed = decodePng(readFileSync(path.join(headlessRun(recording).folder, 'vornlisk-0001.png')));
+    assert.ok(shown.rgb.equals(replayed.rgb), "F9's picture differs from the replay's without the computer");
+  } finally {
+    await browser.close();
+    server.close();
+  }
+});

@@ -7,6 +7,9 @@ const params = new URLSearchParams(location.search);
 let speed = params.get('speed');
 const mute = params.has('mute');
 const scriptName = params.get('script');
+// The computer opponent: ?computer=MAGE&level=LEVEL and the control beside
+// the buttons; the game's own rules check the address's values.
+const computer = { mage: params.get('computer') || 'none', level: params.get('level') || 'normal' };
 
 const $ = (id) => document.getElementById(id);
 const stage = $('stage');
@@ -21,6 +24,7 @@ const state = {
   status: null,      // the exit status of the last game
   message: '',       // what the game wrote on its error stream
   saved: [],         // the names of the files the page has saved
+  computer,          // the computer's mage and level for the next game
   soundKind: null,
   recordSound: false,
   sound: async (recorded) => (sound ? sound.report(recorded) : null),
@@ -45,6 +49,8 @@ function notice(text) {
 function dropParameters(names) {
   if (names.includes('script')) script = null;
   if (names.includes('speed')) speed = null;
+  if (names.includes('computer')) computer.mage = $('computer-mage').value = 'none';
+  if (names.includes('level')) computer.level = $('computer-level').value = 'normal';
   // The others as they were written ("mute", not "mute=").
   const kept = location.search
     .slice(1)
@@ -139,6 +145,10 @@ async function checkParameters() {
     const fault = game.ccall('vornlisk_option_fault', 'string', ['string'], [`--speed\n${speed}`]);
     if (fault) faults.push(['speed', fault]);
   }
+  for (const [name, option, value] of [['computer', '--computer', computer.mage], ['level', '--computer-level', computer.level]]) {
+    const fault = game.ccall('vornlisk_option_fault', 'string', ['string'], [`${option}\n${value}`]);
+    if (fault) faults.push([name, fault]);
+  }
   return faults;
 }
 
@@ -164,6 +174,7 @@ async function start() {
   const args = ['--drive-a', '/drive_a'];
   if (speed !== null) args.push('--speed', speed);
   if (mute) args.push('--mute');
+  if (computer.mage !== 'none') args.push('--computer', computer.mage, '--computer-level', computer.level);
   if (script) {
     writeScript(script);
     args.push('--script', script[0]);
@@ -299,6 +310,24 @@ button('without', () => {
   dropParameters(refused);
   start();
 });
+
+// The computer control shows the address's choice; a new one goes into the
+// address (so that it can be shared) and starts a new game with it.
+for (const [id, key] of [['computer-mage', 'mage'], ['computer-level', 'level']]) {
+  const select = $(id);
+  if ([...select.options].some((option) => option.value === computer[key])) select.value = computer[key];
+  select.addEventListener('change', () => {
+    select.blur();  // so that the keys go to the game
+    computer[key] = select.value;
+    const address = new URL(location.href);
+    address.searchParams.set(key === 'mage' ? 'computer' : 'level', select.value);
+    history.replaceState(null, '', address);
+    if (running) {
+      startNext = true;
+      callGame('vornlisk_quit');
+    } else if (state.state === 'ended') start();
+  });
+}
 
 layout();
 load().then(
