@@ -78,7 +78,7 @@ ComputerInput::ComputerInput(ComputerSeats seats, ComputerLevel level, std::uint
     setup_.seed = seed;
 }
 
-void ComputerInput::take_due(const Machine& machine, std::vector<PendingInput>& inputs) {
+void ComputerInput::look(const Machine& machine, std::vector<PendingInput>& inputs) {
     if (!computer_) {
         setup_.loop_pass_ns = machine.loop_pass_ns();
         computer_.emplace(setup_);
@@ -87,7 +87,6 @@ void ComputerInput::take_due(const Machine& machine, std::vector<PendingInput>& 
         inputs.push_back(*release_);
         release_.reset();
     }
-    // Between its looks there is nothing to do: one comparison.
     const std::int64_t now = machine.clock.now_ns();
     if (now < next_look_ns_) return;
     constexpr std::int64_t look_ns = Computer::look_interval_ms * 1'000'000;

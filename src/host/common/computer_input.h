@@ -7,10 +7,9 @@
 #include "computer/computer.h"
 #include "host/common/pending_input.h"
 #include "platform/keyboard_buffer.h"
+#include "platform/machine.h"
 
 namespace vornlisk {
-
-class Machine;
 
 // The seed of a game in the window or on the page that names none: the
 // computer's choices differ from one game to the next.
@@ -32,11 +31,16 @@ public:
 
     // At the first pacing point of every virtual millisecond, after the
     // person's input of that millisecond: the computer's input due now.
-    void take_due(const Machine& machine, std::vector<PendingInput>& inputs);
+    void take_due(const Machine& machine, std::vector<PendingInput>& inputs) {
+        // Between its looks there is nothing to do: a comparison or two.
+        if (release_ || machine.clock.now_ns() >= next_look_ns_) look(machine, inputs);
+    }
     // A person's key as it goes to the game, nothing when it is dropped.
     std::optional<KeyPress> person_key(const KeyPress& key, const Machine& machine);
 
 private:
+    void look(const Machine& machine, std::vector<PendingInput>& inputs);
+
     ComputerSetup setup_;
     std::optional<Computer> computer_;
     std::vector<ComputerPress> presses_;
