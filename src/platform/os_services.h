@@ -34,6 +34,9 @@ public:
     // The count of bytes read into the span (0 at the file's end), or -1 when
     // the read failed.
     std::ptrdiff_t read(std::span<std::uint8_t> into);
+    // Writes all the bytes; false, with the system's words for the fault in
+    // reason, when it could not.
+    bool write_all(std::span<const std::uint8_t> bytes, std::string& reason);
 
 private:
     std::intptr_t handle_ = -1;

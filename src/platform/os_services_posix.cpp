@@ -50,6 +50,19 @@ std::ptrdiff_t File::read(std::span<std::uint8_t> into) {
     }
 }
 
+bool File::write_all(std::span<const std::uint8_t> bytes, std::string& reason) {
+    while (!bytes.empty()) {
+        const ssize_t count = ::write(static_cast<int>(handle_), bytes.data(), bytes.size());
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) {
+            reason = count < 0 ? std::strerror(errno) : "nothing was written";
+            return false;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
 // O_NOFOLLOW keeps a link put in the file's place after the look from being
 // followed.
 Opening open_plain_file(const std::filesystem::path& path) {

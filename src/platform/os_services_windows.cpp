@@ -92,6 +92,19 @@ std::ptrdiff_t File::read(std::span<std::uint8_t> into) {
     return static_cast<std::ptrdiff_t>(count);
 }
 
+bool File::write_all(std::span<const std::uint8_t> bytes, std::string& reason) {
+    while (!bytes.empty()) {
+        DWORD count = 0;
+        const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 30));
+        if (!WriteFile(handle_of(handle_), bytes.data(), asked, &count, nullptr) || count == 0) {
+            reason = system_reason(GetLastError());
+            return false;
+        }
+        bytes = bytes.subspan(count);
+    }
+    return true;
+}
+
 // FILE_FLAG_OPEN_REPARSE_POINT opens a link (or a junction, or any other
 // reparse point) itself rather than what it leads to, and the attributes of
 // what was opened then show what it is; a link put in the file's place after

@@ -75,11 +75,11 @@ void expect_one_line_and_exit_2(const ProgramRun& run, const std::string& start)
 TEST(BadScriptFiles, script_that_cannot_be_read_exits_2_with_the_reason) {
     TempFolder folder;
     fs::create_directory(folder / "folder.txt");
-    std::ofstream(folder / "huge.txt") << repeated("# " + std::string(4000, 'x') + "\n", 1100);
+    std::ofstream(folder / "huge.txt") << repeated("# " + std::string(4000, 'x') + "\n", 4200);
     const std::pair<const char*, const char*> cases[] = {
         {"missing.txt", "vornlisk: cannot read script missing.txt: No such file or directory"},
         {"folder.txt", "vornlisk: cannot read script folder.txt: Is a directory"},
-        {"huge.txt", "vornlisk: script huge.txt is larger than 4 MiB"},
+        {"huge.txt", "vornlisk: script huge.txt is larger than 16 MiB"},
     };
     for (const auto& [file, message] : cases) {
         SCOPED_TRACE(file);

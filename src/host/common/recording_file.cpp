@@ -31,22 +31,54 @@ bool RecordingFile::open(const std::filesystem::path& path) {
     path_ = path;
     // Created exclusively, so that a file that appeared since the check is
     // not written over either.
-    const os::Opening created = os::create_file(path);
-    if (created.file.is_open()) file_.open(path, std::ios::binary | std::ios::trunc);
-    if (!created.file.is_open() || !file_) {
+    os::Opening created = os::create_file(path);
+    if (!created.file.is_open()) {
         say_refusal(path, created.fault == os::Fault::exists ? exists : created.reason.c_str());
         return false;
     }
-    recorder_.emplace(file_);
+    buffer_.file = std::move(created.file);
+    recorder_.emplace(stream_, [this] {
+        outgrown_ = true;
+        std::fprintf(
+            stderr,
+            "vornlisk: --record %s: the session outgrew what a script holds (%zu MiB, %zu commands, 7 "
+            "days); the recording stops here and replays up to here\n",
+            utf8_text(path_).c_str(), max_script_bytes >> 20, max_script_commands);
+    });
     return true;
 }
 
 bool RecordingFile::finish() {
     if (!recorder_) return true;
-    file_.flush();
-    if (file_) return true;
-    std::fprintf(stderr, "vornlisk: cannot write %s\n", utf8_text(path_).c_str());
+    stream_.flush();
+    if (buffer_.fault.empty()) return !outgrown_;
+    std::fprintf(stderr, "vornlisk: cannot write %s: %s (the recording is removed)\n",
+                 utf8_text(path_).c_str(), buffer_.fault.c_str());
+    buffer_.file = os::File();
+    // What stands at the name now, unless a link was put there meanwhile.
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path_, error)))
+        std::filesystem::remove(path_, error);
     return false;
+}
+
+RecordingFile::Buffer::int_type RecordingFile::Buffer::overflow(int_type c) {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) pending_.push_back(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+}
+
+std::streamsize RecordingFile::Buffer::xsputn(const char* bytes, std::streamsize count) {
+    pending_.insert(pending_.end(), bytes, bytes + count);
+    return count;
+}
+
+int RecordingFile::Buffer::sync() {
+    if (fault.empty() && !pending_.empty() &&
+        !file.write_all({reinterpret_cast<const std::uint8_t*>(pending_.data()), pending_.size()}, fault) &&
+        fault.empty())
+        fault = "the write failed";
+    pending_.clear();
+    return 0;
 }
 
 }  // namespace vornlisk

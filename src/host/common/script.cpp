@@ -18,8 +18,6 @@ namespace vornlisk {
 namespace {
 
 constexpr std::int64_t ns_per_ms = 1'000'000;
-constexpr std::size_t max_script_bytes = 4u << 20;
-constexpr std::size_t max_script_commands = 1'000'000;
 constexpr int max_mouse_x = 639, max_mouse_y = 349, max_mouse_buttons = 7;
 
 struct NamedKey {
@@ -279,48 +277,63 @@ ParsedScript read_script_file(const std::filesystem::path& path, const ShotFolde
     return parsed;
 }
 
-ScriptRecorder::ScriptRecorder(std::ostream& out) : out_(out) {}
+ScriptRecorder::ScriptRecorder(std::ostream& out, std::function<void()> when_full)
+    : out_(out), when_full_(std::move(when_full)) {}
 
-void ScriptRecorder::wait_until(std::int64_t now_ns) {
-    std::int64_t due_ms = now_ns / ns_per_ms - written_ms_;
-    while (due_ms > 0) {
+void ScriptRecorder::write(std::int64_t now_ns, const std::string& line, std::size_t commands, bool ending) {
+    // Room kept for the ending: a quit, or the wait past the last event.
+    const std::size_t ending_bytes = ending ? 0 : 256, ending_commands = ending ? 0 : 1;
+    const std::int64_t ending_ms = ending ? 0 : 1;
+    if (full_) return;
+    std::string text;
+    std::int64_t written_ms = written_ms_;
+    for (std::int64_t due_ms = now_ns / ns_per_ms - written_ms; due_ms > 0;) {
         const std::int64_t step = std::min(due_ms, max_wait_ms);
-        out_ << "wait " << step << '\n';
-        written_ms_ += step;
+        text += "wait " + std::to_string(step) + "\n";
+        written_ms += step;
         due_ms -= step;
     }
+    text += line;
+    if (written_bytes_ + text.size() + ending_bytes > max_script_bytes ||
+        written_commands_ + commands + ending_commands > max_script_commands ||
+        written_ms + ending_ms > max_script_ms) {
+        full_ = true;
+        if (when_full_) when_full_();
+        return;
+    }
+    out_ << text;
+    out_.flush();
+    written_ms_ = written_ms;
+    written_bytes_ += text.size();
+    written_commands_ += commands;
 }
 
 void ScriptRecorder::record_key(std::int64_t now_ns, const KeyPress& key) {
-    wait_until(now_ns);
     if (const auto name = name_of_key(key))
-        out_ << "key " << *name << '\n';
+        write(now_ns, "key " + *name + "\n", 1, false);
     else
-        out_ << "# a key no script line gives: character " << int(key.character) << ", scan code "
-             << int(key.scan_code) << '\n';
-    out_.flush();
+        write(now_ns,
+              "# a key no script line gives: character " + std::to_string(key.character) + ", scan code " +
+                  std::to_string(key.scan_code) + "\n",
+              0, false);
 }
 
 void ScriptRecorder::record_mouse(std::int64_t now_ns, int x, int y, int buttons) {
-    wait_until(now_ns);
     // Kept within what a `mouse` line accepts, so that the recording replays.
-    out_ << "mouse " << std::clamp(x, 0, max_mouse_x) << ' ' << std::clamp(y, 0, max_mouse_y) << ' '
-         << (buttons & max_mouse_buttons) << '\n';
-    out_.flush();
+    write(now_ns,
+          "mouse " + std::to_string(std::clamp(x, 0, max_mouse_x)) + " " +
+              std::to_string(std::clamp(y, 0, max_mouse_y)) + " " +
+              std::to_string(buttons & max_mouse_buttons) + "\n",
+          1, false);
 }
 
 void ScriptRecorder::record_shot(std::int64_t now_ns, const std::string& name) {
-    wait_until(now_ns);
-    out_ << "shot " << name << '\n';
-    out_.flush();
+    write(now_ns, "shot " + name + "\n", 1, false);
 }
 
-void ScriptRecorder::record_end(std::int64_t now_ns) { wait_until(now_ns + ns_per_ms); }
+// The room kept for the ending is theirs: they never fill the recording.
+void ScriptRecorder::record_end(std::int64_t now_ns) { write(now_ns + ns_per_ms, "", 0, true); }
 
-void ScriptRecorder::record_quit(std::int64_t now_ns) {
-    wait_until(now_ns);
-    out_ << "quit\n";
-    out_.flush();
-}
+void ScriptRecorder::record_quit(std::int64_t now_ns) { write(now_ns, "quit\n", 1, true); }
 
 }  // namespace vornlisk

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -43,9 +44,12 @@ struct ParsedScript {
 constexpr std::int64_t max_wait_ms = 24LL * 3600 * 1000;
 constexpr std::int64_t max_script_ms = 7 * max_wait_ms;
 constexpr std::size_t max_script_line_length = 4096;
+// The largest script that is read, and so the most a recording writes.
+constexpr std::size_t max_script_bytes = 16u << 20;
+constexpr std::size_t max_script_commands = 1'000'000;
 
 ParsedScript parse_script(std::string_view text, std::string_view name);
-// Reads and parses the file (at most 4 MiB).
+// Reads and parses the file (at most max_script_bytes).
 ParsedScript read_script_text(const std::filesystem::path& path);
 // The same, and a shot whose name leads out of the shots folder through a
 // symbolic link is a bad line too.
@@ -62,9 +66,14 @@ std::optional<std::string> name_of_key(const KeyPress& key);
 // is exact when the host delivers input at the first pacing point at or after
 // a whole millisecond, as the headless host does. Every event is flushed with
 // its lines, so that however the program ends the file holds all up to it.
+// A recording stays within what a script may hold (max_script_bytes,
+// max_script_commands, max_script_ms), so that whatever it writes replays:
+// the event that would take it past them, and every one after, is left out,
+// and when_full is called once, at that event.
 class ScriptRecorder {
 public:
-    explicit ScriptRecorder(std::ostream& out);
+    explicit ScriptRecorder(std::ostream& out, std::function<void()> when_full = {});
+    bool full() const { return full_; }
 
     void record_key(std::int64_t now_ns, const KeyPress& key);
     void record_mouse(std::int64_t now_ns, int x, int y, int buttons);
@@ -77,9 +86,15 @@ public:
     void record_shot(std::int64_t now_ns, const std::string& name);
 
 private:
-    void wait_until(std::int64_t now_ns);
+    // The wait lines up to now_ns and then line; commands: how many
+    // commands the line is. Only the ending may use the room kept for it.
+    void write(std::int64_t now_ns, const std::string& line, std::size_t commands, bool ending);
     std::ostream& out_;
+    std::function<void()> when_full_;
     std::int64_t written_ms_ = 0;
+    std::size_t written_bytes_ = 0;
+    std::size_t written_commands_ = 0;
+    bool full_ = false;
 };
 
 }  // namespace vornlisk

@@ -19,6 +19,15 @@ namespace {
 
 constexpr int usage = static_cast<int>(ExitStatus::Usage);
 
+// A game that ended normally but lost its recording ended by an error (the
+// game was played, its record lost); one whose sound file failed did not
+// do what it was asked.
+int status_with_files(int status, bool recorded, bool audio_out_failed) {
+    if (status != static_cast<int>(ExitStatus::Normal)) return status;
+    if (!recorded) return static_cast<int>(ExitStatus::Error);
+    return audio_out_failed ? usage : status;
+}
+
 // A network game without a window: the script is this side's input.
 int run_headless_network(const Options& options, Script script, const ShotFolder& shots,
                          std::optional<WavWriter> audio_out) {
@@ -34,10 +43,7 @@ int run_headless_network(const Options& options, Script script, const ShotFolder
         recording.recorder());
     HeadlessHost host(std::move(script), shots, std::move(audio_out), &lockstep, recording.recorder());
     const int status = run_game(host, network_machine_options(options, session.game));
-    const bool recorded = recording.finish();
-    // A run whose files are incomplete did not do what it was asked.
-    const bool files_failed = !recorded || host.audio_out_failed();
-    return status == static_cast<int>(ExitStatus::Normal) && files_failed ? usage : status;
+    return status_with_files(status, recording.finish(), host.audio_out_failed());
 }
 
 // A game against the computer, or the computer's demo: the script is the
@@ -51,9 +57,7 @@ int run_headless_computer(const Options& options, Script script, const ShotFolde
     HeadlessHost host(std::move(script), shots, std::move(audio_out), nullptr, recording.recorder(),
                       &computer);
     const int status = run_game(host, machine_options(options));
-    const bool recorded = recording.finish();
-    const bool files_failed = !recorded || host.audio_out_failed();
-    return status == static_cast<int>(ExitStatus::Normal) && files_failed ? usage : status;
+    return status_with_files(status, recording.finish(), host.audio_out_failed());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "platform/os_services.h"
 
@@ -41,6 +42,7 @@ std::array<std::uint8_t, 44> wav_header(std::uint32_t data_bytes, int sample_rat
 }
 
 std::string WavWriter::open(const std::filesystem::path& path, int sample_rate) {
+    path_ = path;
     file_.reset(os::open_stream(path, "wb"));
     if (!file_) return std::strerror(errno);
     sample_rate_ = sample_rate;
@@ -74,6 +76,12 @@ std::string WavWriter::finish() {
                            std::fwrite(header.data(), 1, header.size(), file_.get()) != header.size()))
         fault_ = std::strerror(errno);
     if (std::fclose(file_.release()) != 0 && fault_.empty()) fault_ = std::strerror(errno);
+    // A file cut short by a fault (its header would say it holds no sound)
+    // is not left behind; a device such as /dev/full stays.
+    std::error_code error;
+    if (!fault_.empty() && std::filesystem::is_regular_file(std::filesystem::symlink_status(path_, error)) &&
+        std::filesystem::remove(path_, error))
+        fault_ += " (the sound file is removed)";
     if (fault_.empty() && truncated_) fault_ = "the sound beyond 4 GiB of samples was dropped";
     return fault_;
 }

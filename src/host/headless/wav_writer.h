@@ -30,6 +30,7 @@ private:
     struct FileCloser {
         void operator()(std::FILE* file) const { std::fclose(file); }
     };
+    std::filesystem::path path_;
     std::unique_ptr<std::FILE, FileCloser> file_;
     int sample_rate_ = 0;
     std::uint32_t data_bytes_ = 0;

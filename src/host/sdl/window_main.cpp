@@ -187,8 +187,10 @@ int run_window(int argc, const char* const* argv, const Options& command_line) {
     MachineOptions machine =
         session.link ? network_machine_options(options, session.game) : machine_options(options);
     machine.audio = audio.is_open();
-    const int status = run_game(host, machine);
-    recording.finish();
+    int status = run_game(host, machine);
+    // The game was played, its record lost.
+    if (!recording.finish() && status == static_cast<int>(ExitStatus::Normal))
+        status = static_cast<int>(ExitStatus::Error);
     // A scripted run never waits for a person; without a box, stderr has it.
     if (status == static_cast<int>(ExitStatus::Error) && !script) show_error_box(view, host.ending_notes());
     return status;
