@@ -75,6 +75,9 @@ public:
     // its wait still reports the error.
     ExitStatus ending_status = ExitStatus::Normal;
     bool ending = false;  // end_program has begun
+    // read_line waits for a line (the play-again question): a page shows
+    // its buttons for the answer meanwhile.
+    bool reading_line = false;
     // The messages written to the console (write_console_note), in order.
     std::vector<std::string> console_notes;
 

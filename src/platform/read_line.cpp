@@ -184,6 +184,10 @@ std::optional<std::string> line_item(std::string_view line) {
 }  // namespace
 
 std::string read_line(std::string_view prompt) {
+    struct Reading {
+        Reading() { machine().reading_line = true; }
+        ~Reading() { machine().reading_line = false; }
+    } reading;
     for (;;) {
         print_text_inline(std::string(prompt) + "? ");
         const std::optional<std::string> item = line_item(LineEditor().edit());

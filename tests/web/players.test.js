@@ -5,21 +5,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { serve, launch, openPage, downloaded, headlessRun, soundAfter, siteDir } from './support.js';
+import { serve, launch, openPage, downloaded, headlessRun, soundAfter, siteDir, pointOver } from './support.js';
 import { decodePng } from './png.js';
-
-// The page point over a pixel of the picture.
-async function pointOver(page, x, y) {
-  return page.evaluate(
-    (px, py) => {
-      const canvas = document.getElementById('picture');
-      const rect = canvas.getBoundingClientRect();
-      return [rect.left + ((px + 0.5) * rect.width) / canvas.width, rect.top + ((py + 0.5) * rect.height) / canvas.height];
-    },
-    x,
-    y,
-  );
-}
 
 // The rows of a picture that differ between two pictures of one size.
 function changedRows(a, b) {

@@ -73,13 +73,16 @@ export async function launch() {
   return puppeteer.launch({ executablePath: chromiumOnPath(), headless: true, args });
 }
 
-// Opens the page and lets downloads land in a fresh folder.
-export async function openPage(browser, url) {
+// Opens the page and lets downloads land in a fresh folder. viewport may
+// ask for a phone's (puppeteer's hasTouch and isMobile); before runs in the
+// page ahead of its own scripts.
+export async function openPage(browser, url, { viewport = { width: 1024, height: 800 }, before } = {}) {
   const page = await browser.newPage();
   const downloads = mkdtempSync(path.join(tmpdir(), 'vornlisk-downloads-'));
   const session = await page.createCDPSession();
   await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-  await page.setViewport({ width: 1024, height: 800 });
+  await page.setViewport(viewport);
+  if (before) await page.evaluateOnNewDocument(before);
   await page.goto(url);
   await page.waitForFunction(() => window.vornlisk && window.vornlisk.state !== 'loading');
   return { page, downloads };
@@ -117,6 +120,31 @@ export async function soundAfter(page, seconds, recorded = false) {
     if (report && report.played >= seconds * 48000) return report;
     await new Promise((resolve) => setTimeout(resolve, 200));
   }
+}
+
+// The seconds of sound the page has played so far.
+export async function soundPlayed(page) {
+  const report = await page.evaluate(() => window.vornlisk.sound(false));
+  return report ? report.played / 48000 : 0;
+}
+
+// How many lines of the page's recording so far are this line.
+export async function recordedLines(page, line) {
+  const text = await page.evaluate(() => window.vornlisk.recording());
+  return text.split('\n').filter((entry) => entry === line).length;
+}
+
+// The page point over a pixel of the picture.
+export async function pointOver(page, x, y) {
+  return page.evaluate(
+    (px, py) => {
+      const canvas = document.getElementById('picture');
+      const rect = canvas.getBoundingClientRect();
+      return [rect.left + ((px + 0.5) * rect.width) / canvas.width, rect.top + ((py + 0.5) * rect.height) / canvas.height];
+    },
+    x,
+    y,
+  );
 }
 
 // Waits until the page's state says so.

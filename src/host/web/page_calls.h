@@ -11,6 +11,9 @@ void vornlisk_page_wait_frame(void);
 void vornlisk_page_present(const std::uint8_t* rgba, int width, int height);
 // Queues 16-bit mono samples at 48 kHz for the page's sound.
 void vornlisk_page_play(const std::int16_t* samples, int count);
+// What the page's controls work on now: 0 the menu, the information pages
+// and the other screens, 1 the duel, 2 the play-again question.
+void vornlisk_page_scene(int scene);
 // Saves a picture of RGBA bytes as a PNG download of that file name.
 void vornlisk_page_save_png(const char* name, const std::uint8_t* rgba, int width, int height);
 }

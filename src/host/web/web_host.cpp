@@ -1,7 +1,10 @@
 #include "host/web/web_host.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "host/common/indexed_frame.h"
 #include "host/common/picture_layout.h"
@@ -60,6 +63,8 @@ void WebHost::pace(Machine& machine) {
         }
     }
     if (last_pace_ns_ < now / ns_per_ms * ns_per_ms) {
+        follow_scene(machine);
+        move_pointer_by_pads(machine);
         deliver_pending(machine);
         if (script_) script_->run_due_commands(machine);
         // Held where input is delivered, as in the window, so that a shot
@@ -138,7 +143,94 @@ void WebHost::mouse(double x, double y, double width, double height, int buttons
     const PixelRect shown{0, 0, static_cast<int>(width), static_cast<int>(height)};
     const PicturePoint point =
         picture_point_at(shown, picture_width_, picture_height_, static_cast<int>(x), static_cast<int>(y));
-    pending_.push_mouse(point.x, point.y, buttons & 7);
+    mouse_buttons_ = buttons & 7;
+    push_pointer(point.x, point.y);
+}
+
+void WebHost::touch(double x, double y, double width, double height, bool down) {
+    if (paused_) return;
+    if (down && mouse_buttons_ == 0) {
+        if (scene_ == Scene::Other) pending_.push_key(KeyPress{' ', 0, false});
+        // The pointer comes over the place first, so that the game sees the
+        // button go down there, as with a mouse.
+        mouse(x, y, width, height, 0);
+    }
+    mouse(x, y, width, height, down ? 1 : 0);
+}
+
+void WebHost::push_pointer(int x, int y) {
+    pointer_ = PicturePoint{x, y};
+    pending_.push_mouse(x, y, mouse_buttons_ | pad_buttons_);
+}
+
+void WebHost::steer(Duellist controls, Duellist first_pad, Duellist second_pad) {
+    controls_mage_ = controls;
+    pads_.set_mages(first_pad, second_pad);
+}
+
+void WebHost::control(DuelAction action, bool down) {
+    const std::string code = "control:" + std::to_string(static_cast<int>(action));
+    if (!down) {
+        pending_.push_release(held_key_of(code));
+        return;
+    }
+    if (scene_ != Scene::Duel || paused_) return;
+    if (const DuelControl* duel_control = duel_control_of(controls_mage_, action))
+        pending_.push_key(duel_control->game_key, held_key_of(code));
+}
+
+void WebHost::answer(bool yes) {
+    if (paused_) return;
+    pending_.push_key(KeyPress{static_cast<std::uint8_t>(yes ? 'y' : 'n'), 0, false});
+    pending_.push_key(KeyPress{13, 0, false});
+}
+
+void WebHost::pad_button(int pad, PadButton button, bool down) {
+    pads_.button(pad, button, down, scene_ == Scene::Duel, paused_, pending_);
+    follow_pad_buttons();
+}
+
+// The south button outside the duel is the left mouse button.
+void WebHost::follow_pad_buttons() {
+    if (pads_.mouse_buttons() == pad_buttons_) return;
+    pad_buttons_ = pads_.mouse_buttons();
+    const PicturePoint at = pointer_.value_or(PicturePoint{presented_pointer_x_, presented_pointer_y_});
+    push_pointer(at.x, at.y);
+}
+
+void WebHost::pad_axis(int pad, PadAxis axis, double value) {
+    const double full = PadControls::stick_full;
+    const double within = std::isfinite(value) ? std::clamp(value, -1.0, 1.0) : 0.0;
+    pads_.axis(pad, axis, static_cast<int>(std::lround(within * full)), scene_ == Scene::Duel, paused_,
+               pending_);
+}
+
+void WebHost::pad_gone(int pad) {
+    pads_.let_go(pad, pending_);
+    follow_pad_buttons();
+}
+
+// Outside the duel the pads' sticks and d-pads move the pointer, in steps of
+// virtual time.
+void WebHost::move_pointer_by_pads(Machine& machine) {
+    const std::int64_t now = machine.clock.now_ns();
+    const std::int64_t elapsed = pads_moved_pointer_ns_ < 0 ? 0 : now - pads_moved_pointer_ns_;
+    pads_moved_pointer_ns_ = now;
+    if (scene_ == Scene::Duel || paused_) return;
+    const ModeGeometry geometry = machine.display.geometry();
+    const PicturePoint from =
+        pointer_.value_or(PicturePoint{machine.mouse.pointer_x(), machine.mouse.pointer_y()});
+    if (const auto moved = pads_.move_pointer(from.x, from.y, elapsed, geometry.width, geometry.height))
+        push_pointer(moved->x, moved->y);
+}
+
+void WebHost::follow_scene(const Machine& machine) {
+    const Scene scene = machine.display.mode == ScreenMode::Graphics320x200 ? Scene::Duel
+                        : machine.reading_line                              ? Scene::Question
+                                                                            : Scene::Other;
+    if (scene == scene_) return;
+    scene_ = scene;
+    vornlisk_page_scene(static_cast<int>(scene));
 }
 
 void WebHost::deliver_key(Machine& machine, const KeyPress& key) {

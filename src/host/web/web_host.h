@@ -9,7 +9,9 @@
 
 #include "host/common/argb_frame.h"
 #include "host/common/computer_input.h"
+#include "host/common/duel_controls.h"
 #include "host/common/key_repeat.h"
+#include "host/common/pad_controls.h"
 #include "host/common/pending_input.h"
 #include "host/common/script.h"
 #include "host/common/script_player.h"
@@ -56,16 +58,41 @@ public:
     // A mouse event at (x, y) of a picture shown width x height page pixels.
     void mouse(double x, double y, double width, double height, int buttons);
     bool paused() const { return paused_; }
+    // A finger on the picture went down (or moved) or up at (x, y): the
+    // left button there. Outside the duel and the play-again question its
+    // touch is also a press of Space, so that the information pages turn.
+    void touch(double x, double y, double width, double height, bool down);
+
+    // Which mages the person's own controls steer in the duel: the page's
+    // on-screen controls, the first and the second gamepad.
+    void steer(Duellist controls, Duellist first_pad, Duellist second_pad);
+    // An on-screen control went down or up: in the duel a held key of the
+    // steered mage's action, repeating as a held key does.
+    void control(DuelAction action, bool down);
+    // The answer to the play-again question, typed with its Enter.
+    void answer(bool yes);
+    // A gamepad's button or left stick axis (-1 to 1) changed; a pad gone
+    // lets go of all it held.
+    void pad_button(int pad, PadButton button, bool down);
+    void pad_axis(int pad, PadAxis axis, double value);
+    void pad_gone(int pad);
     void screenshot() { pending_.push_shot(); }
     void quit() { pending_.push_quit(); }
     // The session so far as a script that plays it again.
     std::string recording() const { return record_text_.str(); }
+
+    // What the page's controls work on; the page hears of every change.
+    enum class Scene { Other, Duel, Question };
 
 private:
     void wait_for_frame(Machine& machine);
     // Stands still while paused: the picture shows the sign, shots and the
     // game's end still act.
     void hold_while_paused(Machine& machine);
+    void follow_scene(const Machine& machine);
+    void move_pointer_by_pads(Machine& machine);
+    void push_pointer(int x, int y);
+    void follow_pad_buttons();
     void deliver_pending(Machine& machine);
     void deliver_key(Machine& machine, const KeyPress& key);
     void deliver_person_key(Machine& machine, const KeyPress& key);
@@ -96,6 +123,14 @@ private:
     std::int64_t last_frame_wall_ns_ = 0;
     // The mode's size, for the mouse events that come between two pacing points.
     int picture_width_ = 640, picture_height_ = 350;
+
+    Scene scene_ = Scene::Other;
+    Duellist controls_mage_ = Duellist::Kaldren;
+    PadControls pads_{Duellist::Kaldren, Duellist::Bryx};
+    std::optional<PicturePoint> pointer_;  // where the page and the pads last put it
+    int mouse_buttons_ = 0;                // the page's mouse (or finger)
+    int pad_buttons_ = 0;
+    std::int64_t pads_moved_pointer_ns_ = -1;  // the virtual time of the pads' last pointer step
 
     std::optional<std::uint64_t> presented_generation_;
     bool presented_pointer_shown_ = false;

@@ -123,6 +123,48 @@ EMSCRIPTEN_KEEPALIVE void vornlisk_mouse(double x, double y, double width, doubl
     if (vornlisk::running) vornlisk::current_host->mouse(x, y, width, height, buttons);
 }
 
+// A finger on the picture, down (or moving) or up.
+EMSCRIPTEN_KEEPALIVE void vornlisk_touch(double x, double y, double width, double height, int down) {
+    if (vornlisk::running) vornlisk::current_host->touch(x, y, width, height, down != 0);
+}
+
+// Which mage the page's controls and its first and second gamepad steer:
+// 0 KALDREN, 1 BRYX.
+EMSCRIPTEN_KEEPALIVE void vornlisk_steer(int controls, int first_pad, int second_pad) {
+    const auto mage = [](int m) { return m == 1 ? vornlisk::Duellist::Bryx : vornlisk::Duellist::Kaldren; };
+    if (vornlisk::running) vornlisk::current_host->steer(mage(controls), mage(first_pad), mage(second_pad));
+}
+
+// An on-screen control down or up: 0 Up, 1 Down, 2 Left, 3 Right, 4 Next
+// spell, 5 Cast.
+EMSCRIPTEN_KEEPALIVE void vornlisk_control(int action, int down) {
+    if (vornlisk::running && action >= 0 && action <= static_cast<int>(vornlisk::DuelAction::Cast))
+        vornlisk::current_host->control(static_cast<vornlisk::DuelAction>(action), down != 0);
+}
+
+// The Yes or No button at the play-again question.
+EMSCRIPTEN_KEEPALIVE void vornlisk_answer(int yes) {
+    if (vornlisk::running) vornlisk::current_host->answer(yes != 0);
+}
+
+// A gamepad's button (0 Up, 1 Down, 2 Left, 3 Right, 4 south, 5 east,
+// 6 west, 7 any other) or left stick axis (0 across, 1 down) on pad 0 or 1;
+// a pad gone.
+EMSCRIPTEN_KEEPALIVE void vornlisk_pad_button(int pad, int button, int down) {
+    if (vornlisk::running && button >= 0 && button <= static_cast<int>(vornlisk::PadButton::Other))
+        vornlisk::current_host->pad_button(pad, static_cast<vornlisk::PadButton>(button), down != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void vornlisk_pad_axis(int pad, int axis, double value) {
+    if (vornlisk::running && (axis == 0 || axis == 1))
+        vornlisk::current_host->pad_axis(pad, axis == 0 ? vornlisk::PadAxis::LeftX : vornlisk::PadAxis::LeftY,
+                                         value);
+}
+
+EMSCRIPTEN_KEEPALIVE void vornlisk_pad_gone(int pad) {
+    if (vornlisk::running) vornlisk::current_host->pad_gone(pad);
+}
+
 EMSCRIPTEN_KEEPALIVE void vornlisk_screenshot() {
     if (vornlisk::running) vornlisk::current_host->screenshot();
 }

@@ -12,6 +12,9 @@ mergeInto(LibraryManager.library, {
   vornlisk_page_play: function (samples, count) {
     Module['page'].play(HEAP16.slice(samples >> 1, (samples >> 1) + count));
   },
+  vornlisk_page_scene: function (scene) {
+    Module['page'].scene(scene);
+  },
   vornlisk_page_save_png: function (name, rgba, width, height) {
     Module['page'].savePng(UTF8ToString(name), HEAPU8.slice(rgba, rgba + width * height * 4), width, height);
   },

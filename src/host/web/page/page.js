@@ -2,6 +2,7 @@
 // the first click or key, passes the keys and the mouse on, shows its
 // picture, plays its sound, and says how it ended.
 import { openSound } from './sound.js';
+import { steering, setUpTouch, Gamepads, touchScreen } from './controls.js';
 
 const params = new URLSearchParams(location.search);
 let speed = params.get('speed');
@@ -25,9 +26,12 @@ const state = {
   message: '',       // what the game wrote on its error stream
   saved: [],         // the names of the files the page has saved
   computer,          // the computer's mage and level for the next game
+  scene: 'other',    // what the controls work on: 'other', 'duel', 'question'
   soundKind: null,
   recordSound: false,
   sound: async (recorded) => (sound ? sound.report(recorded) : null),
+  // The session so far as a script, as Save recording downloads it.
+  recording: () => (game ? game.UTF8ToString(callGame('vornlisk_recording')) : ''),
 };
 window.vornlisk = state;
 
@@ -70,18 +74,46 @@ function download(name, blob) {
   state.saved.push(name);
 }
 
+// On a touch screen the controls take their place beside the picture
+// (landscape) or below it (portrait).
+if (touchScreen()) document.body.classList.add('touch');
+
+// The stage's room for the picture, without the touch controls' place.
+function pictureRoom() {
+  if (!document.body.classList.contains('touch')) return [stage.clientWidth, stage.clientHeight];
+  const style = getComputedStyle(stage);
+  const gap = parseFloat(style.columnGap) || 0;
+  const width = stage.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+  const height = stage.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+  const boxes = [$('pad-keys'), $('spell-keys')];
+  if (matchMedia('(orientation: landscape)').matches)
+    return [width - 2 * (Math.max(...boxes.map((box) => box.offsetWidth)) + gap), height];
+  return [width, height - Math.max(...boxes.map((box) => box.offsetHeight)) - gap];
+}
+
 // The largest 4:3 area that fits the stage: the VGA showed every mode on a
 // 4:3 monitor.
 function layout() {
-  const width = Math.min(stage.clientWidth, (stage.clientHeight * 4) / 3);
+  const [roomWidth, roomHeight] = pictureRoom();
+  const width = Math.max(0, Math.min(roomWidth, (roomHeight * 4) / 3));
   canvas.style.width = `${Math.floor(width)}px`;
   canvas.style.height = `${Math.floor((width * 3) / 4)}px`;
 }
 window.addEventListener('resize', layout);
 document.addEventListener('fullscreenchange', layout);
 
+const scenes = ['other', 'duel', 'question'];
+
 const pageCalls = {
-  waitFrame: (wakeUp) => requestAnimationFrame(() => wakeUp()),
+  waitFrame: (wakeUp) =>
+    requestAnimationFrame(() => {
+      gamepads.poll();
+      wakeUp();
+    }),
+  scene(scene) {
+    state.scene = scenes[scene];
+    for (const button of document.querySelectorAll('[data-answer]')) button.hidden = state.scene !== 'question';
+  },
   present(rgba, width, height) {
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
@@ -182,6 +214,9 @@ async function start() {
   errorLines = [];
   state.state = 'running';
   running = game.ccall('vornlisk_run', 'number', ['string'], [args.join('\n')], { async: true });
+  gamepads.reset();
+  steeredBy = { computer: computer.mage, roomSide: null };
+  steer();
   const status = await running;
   running = null;
   if (startNext) {
@@ -235,6 +270,18 @@ function callGame(name, ...args) {
   }
 }
 
+// Whom the person's own controls steer in the running game: by the
+// computer's mage it was started with, and online by the room's side.
+let steeredBy = { computer: 'none', roomSide: null };
+function steer() {
+  const { controls, pads } = steering(steeredBy);
+  whileRunning('vornlisk_steer', controls, pads[0], pads[1]);
+}
+
+const whileRunning = (name, ...args) => running && callGame(name, ...args);
+const gamepads = new Gamepads(whileRunning);
+const releaseTouch = setUpTouch({ canvas, root: stage, callGame: whileRunning });
+
 // The game's keys go to the game and not to the page (the arrows and Space
 // would scroll it).
 window.addEventListener('keydown', (event) => {
@@ -246,7 +293,10 @@ window.addEventListener('keydown', (event) => {
 });
 
 window.addEventListener('keyup', (event) => running && callGame('vornlisk_key_up', event.code));
-window.addEventListener('blur', () => running && callGame('vornlisk_release_keys'));
+window.addEventListener('blur', () => {
+  releaseTouch();
+  if (running) callGame('vornlisk_release_keys');
+});
 
 function mouse(event) {
   if (!running) return;
@@ -260,6 +310,7 @@ stage.addEventListener('contextmenu', (event) => event.preventDefault());
 
 // A hidden tab pauses the game (the browser gives it no frames) and its sound.
 document.addEventListener('visibilitychange', () => {
+  if (document.hidden) releaseTouch();
   if (document.hidden && running) callGame('vornlisk_release_keys');
   if (!sound) return;
   if (document.hidden) sound.suspend();
@@ -275,7 +326,7 @@ function button(id, action) {
 button('screenshot', () => running && callGame('vornlisk_screenshot'));
 button('save-recording', () => {
   if (!game) return;
-  const text = game.UTF8ToString(callGame('vornlisk_recording'));
+  const text = state.recording();
   // Nothing played yet: the button offers nothing.
   if (text) download('vornlisk-recording.txt', new Blob([text], { type: 'text/plain' }));
 });
