@@ -90,6 +90,7 @@ for (const [width, height] of [[390, 844], [844, 390]]) {
       await page.waitForFunction(() => window.vornlisk.state === 'running');
       assertLayout(await layoutOf(page), `${width}x${height}`);
       await page.setViewport(phone(height, width));  // the phone turned over
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
       assertLayout(await layoutOf(page), `turned to ${height}x${width}`);
     } finally {
       server.close();

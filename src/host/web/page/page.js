@@ -100,6 +100,8 @@ function layout() {
   canvas.style.height = `${Math.floor((width * 3) / 4)}px`;
 }
 window.addEventListener('resize', layout);
+// The stage also changes size when the bar above it wraps to another line.
+new ResizeObserver(layout).observe(stage);
 document.addEventListener('fullscreenchange', layout);
 
 const scenes = ['other', 'duel', 'question'];
