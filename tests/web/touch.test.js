@@ -145,6 +145,28 @@ test('a tap on New Game starts the duel, a held Left moves KALDREN until let go,
   }
 });
 
+test('against a computer KALDREN the held Left moves BRYX', async () => {
+  const server = await serve(siteDir);
+  try {
+    const { page } = await openPage(browser, `${server.url}?computer=kaldren`, { viewport: phone(844, 390) });
+    await tap(page, '#cover');
+    await soundAfter(page, 15.5);
+    const [x, y] = await pointOver(page, 300, 90);
+    await page.touchscreen.tap(x, y);
+    await page.waitForFunction(() => window.vornlisk.scene === 'duel', { timeout: 0 });
+    await soundAfter(page, (await soundPlayed(page)) + 2.5);
+    const [lx, ly] = await page.$eval('[aria-label="Left"]', (element) => {
+      const rect = element.getBoundingClientRect();
+      return [rect.left + rect.width / 2, rect.top + rect.height / 2];
+    });
+    await page.touchscreen.touchStart(lx, ly);
+    while ((await recordedLines(page, 'key 4')) < 2) await new Promise((resolve) => setTimeout(resolve, 50));
+    await page.touchscreen.touchEnd();
+  } finally {
+    server.close();
+  }
+});
+
 test('the controls steer BRYX against a computer KALDREN, the room side online, KALDREN otherwise', async () => {
   const [K, B] = [0, 1];
   const cases = [
