@@ -130,10 +130,12 @@ test)
 web)
     (($# == 0)) || usage
     install_missing_packages "${play_packages[@]}" "${web_packages[@]}"
-    [[ -x "$build/fontgen" ]] || build_game
+    # The room server serves the site, so that its rooms are there too.
+    [[ -f "$build/CMakeCache.txt" ]] || build_game
+    cmake --build "$build" --target fontgen vornlisk-server -j "$(nproc)"
     build_site
     echo "Vornlisk is at http://127.0.0.1:$site_port/ (Ctrl+C stops the server)"
-    exec python3 -m http.server "$site_port" --bind 127.0.0.1 --directory "$build_web/site"
+    exec "$build/bin/vornlisk-server" --listen "127.0.0.1:$site_port" --site "$build_web/site"
     ;;
 web-test)
     (($# == 0)) || usage
