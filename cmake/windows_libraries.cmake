@@ -37,8 +37,19 @@ target_compile_definitions(PkgConfig::SDL2 INTERFACE SDL_MAIN_HANDLED)
 target_link_libraries(PkgConfig::SDL2 INTERFACE ${libraries}/lib/libSDL2.a
   m user32 gdi32 winmm imm32 ole32 oleaut32 version uuid advapi32 setupapi shell32 dinput8)
 
+# Boost's headers are Debian's libboost1.74-dev, the same on every system;
+# Asio needs Windows 10's socket calls and libraries.
+add_library(Boost::headers INTERFACE IMPORTED)
+target_include_directories(Boost::headers SYSTEM INTERFACE ${libraries}/include)
+# Beast's files as Windows files (a HANDLE), not C streams.
+target_compile_definitions(Boost::headers INTERFACE _WIN32_WINNT=0x0A00 BOOST_BEAST_USE_WIN32_FILE=1)
+target_link_libraries(Boost::headers INTERFACE ws2_32 mswsock)
+
 add_library(toml11::toml11 INTERFACE IMPORTED)
 target_include_directories(toml11::toml11 SYSTEM INTERFACE ${libraries}/include)
+
+# mingw's gmtime_r and localtime_r, as POSIX systems have them.
+add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS)
 
 # One exe with nothing beside it: the C and C++ runtimes and the threads
 # library linked in too; no debugging symbols in the zip.

@@ -1,11 +1,11 @@
 # The Windows build's folder is laid out as the zip that a player unpacks:
-#   vornlisk-VERSION-windows-x64/vornlisk.exe
+#   vornlisk-VERSION-windows-x64/vornlisk.exe, vornlisk-server.exe
 #                                drive_a/        the bundled sprite files
 #                                README.txt, COPYING, licences/
 # and the target windows_zip packs it as build-windows/vornlisk-VERSION-windows-x64.zip.
 set(VORNLISK_ZIP_NAME vornlisk-${PROJECT_VERSION}-windows-x64)
 set(VORNLISK_ZIP_FOLDER ${CMAKE_BINARY_DIR}/${VORNLISK_ZIP_NAME})
-set_target_properties(vornlisk PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VORNLISK_ZIP_FOLDER})
+set_target_properties(vornlisk vornlisk-server PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VORNLISK_ZIP_FOLDER})
 
 file(GLOB BUNDLED_SPRITES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/drive_a/*.gif)
 file(GLOB LIBRARY_LICENCES CONFIGURE_DEPENDS ${VORNLISK_WINDOWS_LIBRARIES}/licences/*.txt)
@@ -35,5 +35,5 @@ add_custom_target(windows_zip
   COMMAND ${CMAKE_COMMAND} -E rm -f ${VORNLISK_ZIP_NAME}.zip
   COMMAND ${CMAKE_COMMAND} -E tar cf ${VORNLISK_ZIP_NAME}.zip --format=zip ${VORNLISK_ZIP_NAME}
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-  DEPENDS vornlisk windows_folder
+  DEPENDS vornlisk vornlisk-server windows_folder
   COMMENT "Packing ${VORNLISK_ZIP_NAME}.zip")

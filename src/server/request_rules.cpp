@@ -1,6 +1,11 @@
 #include "server/request_rules.h"
 
+// inet_pton and inet_ntop: POSIX's header, or Windows sockets' one.
+#if __has_include(<arpa/inet.h>)
 #include <arpa/inet.h>
+#else
+#include <ws2tcpip.h>
+#endif
 
 #include <array>
 #include <cstdint>

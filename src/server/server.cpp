@@ -4,9 +4,6 @@
 // short: each file that includes them takes half a minute to compile.
 #include "server/server.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -19,15 +16,18 @@
 #include <cstdio>
 #include <ctime>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 
 #include "room/room_rules.h"
 #include "server/request_rules.h"
 #include "server/rooms.h"
+#include "server/server_process.h"
 #include "server/site_files.h"
 
 namespace vornlisk::server {
@@ -128,6 +128,16 @@ private:
 
 std::string_view view(beast::string_view text) { return {text.data(), text.size()}; }
 beast::string_view beast_view(std::string_view text) { return {text.data(), text.size()}; }
+
+// A site file's descriptor as Beast's files hold it: an int on POSIX
+// systems, a HANDLE on Windows.
+template <class Handle>
+Handle handle_from(std::intptr_t descriptor) {
+    if constexpr (std::is_pointer_v<Handle>)
+        return reinterpret_cast<Handle>(descriptor);
+    else
+        return static_cast<Handle>(descriptor);
+}
 
 std::string text_of(const tcp::endpoint& endpoint) {
     return canonical_address(endpoint.address().to_string()).value_or(endpoint.address().to_string());
@@ -483,7 +493,7 @@ private:
             return;
         }
         beast::file opened;
-        opened.native_handle(file->descriptor);
+        opened.native_handle(handle_from<beast::file::native_handle_type>(file->descriptor));
         const auto set_headers = [&](auto& response) {
             response.set(http::field::server, "vornlisk-server");
             response.set(http::field::content_type, beast_view(file->content_type));
@@ -627,27 +637,23 @@ tcp::acceptor open_acceptor(net::io_context& context, const ServerOptions& optio
     return acceptor;
 }
 
-// Two descriptors a room: the soft limit raised as far as the hard one.
-void raise_descriptor_limit() {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-        limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
+// A path in the server's lines: UTF-8, whatever the system's own names.
+std::string text_of(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 }  // namespace
 
 int run_server(const ServerOptions& options) {
-    std::signal(SIGPIPE, SIG_IGN);
-    raise_descriptor_limit();
+    prepare_server_process();
     Server server(options);
     if (options.site) {
         try {
             server.site.emplace(*options.site);
         } catch (const std::filesystem::filesystem_error& error) {
-            std::fprintf(stderr, "vornlisk-server: cannot serve the site %s: %s\n", options.site->c_str(),
-                         error.code().message().c_str());
+            std::fprintf(stderr, "vornlisk-server: cannot serve the site %s: %s\n",
+                         text_of(*options.site).c_str(), error.code().message().c_str());
             return 1;
         }
     }
@@ -662,7 +668,7 @@ int run_server(const ServerOptions& options) {
         std::fprintf(stderr, "vornlisk-server: listening on %s port %u%s\n",
                      options.listen_address.empty() ? "every address" : text_of(local).c_str(),
                      static_cast<unsigned>(local.port()),
-                     server.site ? (", serving " + server.site->folder().string()).c_str() : "");
+                     server.site ? (", serving " + text_of(server.site->folder())).c_str() : "");
         listener = std::make_shared<Listener>(server, std::move(acceptor));
     } catch (const boost::system::system_error& error) {
         std::fprintf(stderr, "vornlisk-server: cannot listen on %s port %u: %s\n",

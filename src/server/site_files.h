@@ -7,10 +7,10 @@
 
 namespace vornlisk::server {
 
-// A file of the site, opened for a response. The descriptor is the
-// caller's to close.
+// A file of the site, opened for a response. The descriptor (on Windows the
+// file's HANDLE) is the caller's to close.
 struct SiteFile {
-    int descriptor = -1;
+    std::intptr_t descriptor = -1;
     std::uint64_t size = 0;
     std::string_view content_type;  // of the file asked for, also when gzipped
     bool gzipped = false;           // the .gz beside it is what was opened
@@ -18,7 +18,8 @@ struct SiteFile {
 
 // The folder the server serves at /. Only regular files inside it are
 // served: a target naming anything else, or reaching outside it through a
-// ".." or a symbolic link, finds nothing.
+// ".." or a symbolic link, finds nothing. Each system has a file of its own
+// (site_file_open.cpp for POSIX systems, site_file_open_windows.cpp).
 class Site {
 public:
     // Throws std::filesystem::filesystem_error when the folder does not exist.
