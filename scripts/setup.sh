@@ -5,7 +5,7 @@
 #   bash scripts/setup.sh web                   installs the web toolchain, builds the page and serves it
 #   bash scripts/setup.sh web-test              builds the page and the game and tests the page in Chromium
 #   bash scripts/setup.sh windows               builds the Windows zip (build-windows/vornlisk-VERSION-windows-x64.zip)
-#   bash scripts/setup.sh windows-test          builds the zip and the game and tests the zip under Wine
+#   bash scripts/setup.sh windows-test          builds the zip and the game and tests the zip under Wine (and Xvfb)
 # Only missing packages are installed (with sudo unless run as root).
 set -euo pipefail
 
@@ -92,14 +92,14 @@ build_site() {
     cmake --build "$build_web" -j "$(nproc)"
 }
 
-# The native game and the build-time tools the zip's build runs, in the build
-# folder as it is configured (by a build of the game or of everything).
+# The native game and server, which the zip's tests compare with, and the
+# build-time tools the zip's build runs, in the build folder as it is
+# configured (by a build of the game or of everything).
 build_native_tools() {
-    if [[ -f "$build/CMakeCache.txt" ]]; then
-        cmake --build "$build" --target vornlisk fontgen -j "$(nproc)"
-    else
-        build_game
+    if [[ ! -f "$build/CMakeCache.txt" ]]; then
+        cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNLISK_TESTS=OFF
     fi
+    cmake --build "$build" --target vornlisk vornlisk-server fontgen make_icon -j "$(nproc)"
 }
 
 # The zip, cross-compiled; the glyph tables come from the native fontgen.
@@ -108,6 +108,7 @@ build_zip() {
     bash "$repo/scripts/windows_libraries.sh" "$build_windows/libraries"
     cmake -S "$repo" -B "$build_windows" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/windows_x64_toolchain.cmake" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNLISK_TESTS=OFF -DVORNLISK_FONTGEN="$build/fontgen" \
+        -DVORNLISK_MAKE_ICON="$build/make_icon" \
         -DVORNLISK_WINDOWS_LIBRARIES="$build_windows/libraries"
     cmake --build "$build_windows" --target windows_zip -j "$(nproc)"
 }
@@ -159,10 +160,12 @@ windows)
     ;;
 windows-test)
     (($# == 0)) || usage
-    install_missing_packages "${play_packages[@]}" "${windows_packages[@]}" "${windows_test_packages[@]}"
+    install_missing_packages "${play_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}" \
+        "${windows_test_packages[@]}"
     build_native_tools
     build_zip
     bash "$repo/tests/windows/windows_test.sh" "$build/bin/vornlisk" "$build_windows"/vornlisk-*-windows-x64/
+    bash "$repo/tests/windows/windows_window_test.sh" "$build/bin/vornlisk" "$build_windows"/vornlisk-*-windows-x64/
     ;;
 *)
     usage

@@ -1,15 +1,20 @@
 // Makes the program's icon in every size of the hicolor theme from the
 // sprite art:
-//   make_icon ART_FOLDER ICON_FOLDER   writes ICON_FOLDER/NxN/apps/vornlisk.png
+//   make_icon ART_FOLDER ICON_FOLDER [ICO_FILE]
+// writes ICON_FOLDER/NxN/apps/vornlisk.png, and with ICO_FILE the same
+// pictures as one Windows icon file.
 #include <png.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ico_file.h"
 #include "icon_image.h"
 
 namespace {
@@ -44,20 +49,35 @@ void write_png(const Image& image, const fs::path& path) {
     if (std::fclose(file) != 0) throw std::runtime_error("cannot write " + path.string());
 }
 
+vornlisk::icon::Bytes read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const vornlisk::icon::Bytes& bytes, const fs::path& path) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_icon ART_FOLDER ICON_FOLDER\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: make_icon ART_FOLDER ICON_FOLDER [ICO_FILE]\n");
         return 2;
     }
     try {
         const Image icon = vornlisk::icon::draw_icon(argv[1]);
+        std::vector<vornlisk::icon::Bytes> pngs;
         for (const int size : vornlisk::icon::icon_sizes) {
             const std::string folder = std::to_string(size) + "x" + std::to_string(size);
-            write_png(vornlisk::icon::resample(icon, size),
-                      fs::path(argv[2]) / folder / "apps" / "vornlisk.png");
+            const fs::path png = fs::path(argv[2]) / folder / "apps" / "vornlisk.png";
+            write_png(vornlisk::icon::resample(icon, size), png);
+            if (argc == 4) pngs.push_back(read_file(png));
         }
+        if (argc == 4) write_file(vornlisk::icon::ico_file(pngs), argv[3]);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_icon: %s\n", error.what());

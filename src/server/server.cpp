@@ -27,7 +27,7 @@
 #include "room/room_rules.h"
 #include "server/request_rules.h"
 #include "server/rooms.h"
-#include "server/server_process.h"
+#include "server/process_setup.h"
 #include "server/site_files.h"
 
 namespace vornlisk::server {

@@ -10,25 +10,17 @@
 #  - a Linux host and a joiner under Wine play one game over loopback to the
 #    same screenshots.
 #   windows_test.sh LINUX_BINARY WINDOWS_FOLDER
-# WINDOWS_FOLDER is the unpacked zip (vornlisk.exe and drive_a\). Wine keeps
-# its set-up in $WINEPREFIX, by default wine-prefix beside WINDOWS_FOLDER,
-# made on the first run (wineboot, some seconds) and reused after.
+# WINDOWS_FOLDER is the unpacked zip (vornlisk.exe and drive_a\); Wine's
+# prefix is as wine_prefix.sh sets it up.
 set -euo pipefail
 
 linux="$(realpath "$1")"
 windows_folder="$(realpath "$2")"
 exe="$windows_folder/vornlisk.exe"
-export WINEPREFIX="${WINEPREFIX:-$(dirname "$windows_folder")/wine-prefix}"
-export WINEDEBUG=-all
 # No window of Wine's own (its desktop, its tray) for these runs.
 export DISPLAY=
 source "$(dirname "${BASH_SOURCE[0]}")/../net/net_test_support.sh"
-
-if [[ ! -d "$WINEPREFIX/drive_c" ]]; then
-    started=$SECONDS
-    wineboot -i >/dev/null 2>&1
-    echo "wine: prefix made in $((SECONDS - started)) s"
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/wine_prefix.sh"
 started=$(date +%s%N)
 wine "$exe" --version >"$work/version" || fail "vornlisk.exe --version failed"
 echo "wine: vornlisk.exe --version took $((($(date +%s%N) - started) / 1000000)) ms"
@@ -148,3 +140,49 @@ for shot in menu.png duel.png game_over.png farewell.png; do
     cmp -s "$work/host/$shot" "$work/joiner/$shot" || fail "$shot differs between the Linux host and the Windows joiner"
 done
 echo "network play: a Linux host and a Windows joiner took the same shots"
+
+# The room server under Wine: its options, its site's files (and nothing
+# through a link out of the folder) and a room's WebSocket upgrade.
+server_exe="$windows_folder/vornlisk-server.exe"
+linux_server="$(dirname "$linux")/vornlisk-server"
+if [[ -x "$linux_server" ]]; then
+    linux="$linux_server" exe="$server_exe" run_both server_option --max-rooms none
+    same_ending server_option
+    echo "room server: a bad option gives the same message and exit status $(cat "$work/server_option/windows/status")"
+fi
+mkdir -p "$work/site" "$work/server"
+printf '<!doctype html><title>Vornlisk</title>\n' >"$work/site/index.html"
+mkdir -p "$work/outside_site"
+printf 'secret\n' >"$work/outside_site/secret.txt"
+ln -s "$work/outside_site/secret.txt" "$work/site/secret.txt"
+ln -s "$work/outside_site" "$work/site/linked"
+(cd "$work/server" && exec wine "$server_exe" --listen 127.0.0.1:0 --site ../site >out 2>err) &
+server_pid=$!
+pids+=("$server_pid")
+for _ in $(seq 200); do
+    grep -q 'listening on 127.0.0.1 port' "$work/server/err" 2>/dev/null && break
+    sleep 0.05
+done
+server_port=$(sed -nE 's/.*listening on 127\.0\.0\.1 port ([0-9]+).*/\1/p' "$work/server/err")
+[[ -n "$server_port" ]] || fail "vornlisk-server.exe did not say its port"
+# request TEXT: the server's whole answer to one request on its own connection.
+request() {
+    exec 3<>"/dev/tcp/127.0.0.1/$server_port"
+    printf '%s' "$1" >&3
+    timeout 3 cat <&3 || true
+    exec 3<&-
+}
+answer="$(request $'GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n')"
+[[ "$answer" == "HTTP/1.1 200 OK"* && "$answer" == *"<title>Vornlisk</title>"* ]] ||
+    fail "vornlisk-server.exe did not serve index.html: $answer"
+for target in /secret.txt /linked/secret.txt; do
+    answer="$(request "GET $target HTTP/1.1"$'\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n')"
+    [[ "$answer" == "HTTP/1.1 404"* && "$answer" != *secret* ]] ||
+        fail "vornlisk-server.exe served $target through a link out of its site: $answer"
+done
+answer="$(request $'GET /room/windows-test HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\nSec-WebSocket-Protocol: vornlisk-room-1\r\n\r\n' | head -c 200)"
+[[ "$answer" == "HTTP/1.1 101"* && "$answer" == *"s3pPLMBiTxaQ9kYGzzhZRbK+xOo="* ]] ||
+    fail "vornlisk-server.exe did not take a room's WebSocket upgrade: $answer"
+echo "room server: vornlisk-server.exe serves its site, nothing through a link out of it, and upgrades a room"
+kill "$server_pid" 2>/dev/null || true
+wait "$server_pid" 2>/dev/null || true

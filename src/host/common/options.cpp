@@ -111,8 +111,13 @@ const std::vector<OptionRule>& option_rules() {
              return std::string();
          }},
         {"--audio-out", "FILE.wav", "write all sound to a 16-bit PCM WAV file", path(&Options::audio_out)},
-        {"--shots", "DIR", "the folder that shots and screenshots go to (default: the current one)",
-         folder(&Options::shots)},
+        {"--shots", "DIR",
+         "the folder that shots and screenshots go to (default: the current one; F12 on Windows: "
+         "Pictures\\Vornlisk)",
+         [](Options& options, std::string_view value) {
+             options.shots_given = true;
+             return folder(&Options::shots)(options, value);
+         }},
         {"--no-mouse", "", "run without a mouse driver", flag(&Options::no_mouse)},
         {"--host", "[ADDRESS:]PORT",
          "network play: wait for the other player on this UDP port (0: any free one)",

@@ -28,6 +28,7 @@ struct Options {
     std::int64_t start_of_day_seconds = 12 * 3600;
     std::optional<std::filesystem::path> audio_out;
     std::filesystem::path shots = ".";  // where shots and F12 screenshots go
+    bool shots_given = false;           // --shots named it
     bool no_mouse = false;
 
     // Network play: this side hosts or joins; the host's input delay holds

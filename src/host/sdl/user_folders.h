@@ -13,6 +13,11 @@ namespace vornlisk {
 // folder.
 std::filesystem::path default_settings_path();
 
+// Where F12 writes its pictures when no --shots folder is given: empty for
+// the shots folder itself (the current one) on POSIX systems, the player's
+// Pictures folder's Vornlisk on Windows.
+std::filesystem::path default_screenshot_folder();
+
 // What the player can set to give the settings file a place when
 // default_settings_path() has none.
 std::string settings_place_hint();

@@ -12,6 +12,8 @@ std::filesystem::path default_settings_path() {
     return {};
 }
 
+std::filesystem::path default_screenshot_folder() { return {}; }
+
 std::string settings_place_hint() { return "set HOME or XDG_CONFIG_HOME"; }
 
 }  // namespace vornlisk

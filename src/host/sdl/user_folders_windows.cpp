@@ -26,6 +26,11 @@ std::filesystem::path default_settings_path() {
     return roaming.empty() ? roaming : roaming / "vornlisk" / "vornlisk.toml";
 }
 
+std::filesystem::path default_screenshot_folder() {
+    const std::filesystem::path pictures = known_folder(FOLDERID_Pictures);
+    return pictures.empty() ? pictures : pictures / "Vornlisk";
+}
+
 std::string settings_place_hint() { return "the system names no application data folder"; }
 
 }  // namespace vornlisk

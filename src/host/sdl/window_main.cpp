@@ -124,6 +124,20 @@ int run_window(int argc, const char* const* argv, const Options& command_line) {
                      utf8_text(options.shots).c_str(), fault.c_str());
         return usage;
     }
+    // F12's pictures go to the --shots folder, or where the system keeps a
+    // player's pictures if it has such a place; the shots folder otherwise.
+    ShotFolder pictures;
+    const ShotFolder* screenshots = &shots;
+    if (const std::filesystem::path folder = default_screenshot_folder();
+        !options.shots_given && !folder.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (const std::string fault = pictures.open(folder); fault.empty())
+            screenshots = &pictures;
+        else
+            std::fprintf(stderr, "vornlisk: cannot use %s for screenshots (%s); F12 writes them to %s\n",
+                         utf8_text(folder).c_str(), fault.c_str(), utf8_text(options.shots).c_str());
+    }
     std::optional<ScriptPlayer> script;
     if (options.script) {
         ParsedScript parsed = read_script_file(*options.script, shots);
@@ -182,7 +196,7 @@ int run_window(int argc, const char* const* argv, const Options& command_line) {
     if (options.computer != ComputerSeats::None)
         computer.emplace(options.computer, options.computer_level,
                          options.computer_seed.value_or(seed_from_wall_clock()));
-    SdlHost host(view, audio, shots, recording.recorder(), script ? &*script : nullptr, settings,
+    SdlHost host(view, audio, *screenshots, recording.recorder(), script ? &*script : nullptr, settings,
                  lockstep ? &*lockstep : nullptr, computer ? &*computer : nullptr);
     MachineOptions machine =
         session.link ? network_machine_options(options, session.game) : machine_options(options);

@@ -1,4 +1,4 @@
-#include "server/server_process.h"
+#include "server/process_setup.h"
 
 #include <sys/resource.h>
 
