@@ -25,9 +25,9 @@
 #include <utility>
 
 #include "room/room_rules.h"
+#include "server/process_setup.h"
 #include "server/request_rules.h"
 #include "server/rooms.h"
-#include "server/process_setup.h"
 #include "server/site_files.h"
 
 namespace vornlisk::server {
