@@ -26,16 +26,7 @@ int run_window_host([[maybe_unused]] int argc, [[maybe_unused]] const char* cons
 #endif
 }
 
-}  // namespace
-
-int main(int argc_given, char** argv_given) {
-    vornlisk::os::prepare_console();
-    // Past a file-size limit (ulimit -f) a write fails with its error and is
-    // reported as every write fault is, instead of the signal killing the
-    // program halfway through a file.
-#ifdef SIGXFSZ
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
+int run(int argc_given, char** argv_given) {
     try {
         // The options are UTF-8, as all the program's text is.
         const std::vector<std::string> arguments = vornlisk::os::utf8_arguments(argc_given, argv_given);
@@ -63,4 +54,19 @@ int main(int argc_given, char** argv_given) {
         std::fprintf(stderr, "vornlisk: %s\n", error.what());
         return static_cast<int>(vornlisk::ExitStatus::Error);
     }
+}
+
+}  // namespace
+
+int main(int argc_given, char** argv_given) {
+    vornlisk::os::prepare_console();
+    // Past a file-size limit (ulimit -f) a write fails with its error and is
+    // reported as every write fault is, instead of the signal killing the
+    // program halfway through a file.
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+    const int status = run(argc_given, argv_given);
+    vornlisk::os::finish_console(status);
+    return status;
 }

@@ -81,5 +81,8 @@ std::vector<std::string> utf8_arguments(int argc, char** argv);
 // Lets the console show UTF-8 text, and keeps a console that the system
 // opened only for this program (started from a file manager) out of sight.
 void prepare_console();
+// At the program's end: a console kept out of sight is shown again after a
+// failure, so that the player reads why, until Enter is pressed.
+void finish_console(int exit_status);
 
 }  // namespace vornlisk::os

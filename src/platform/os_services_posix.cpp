@@ -102,4 +102,6 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) { return {argv, a
 // A terminal shows UTF-8 as it is, and only a terminal opens one.
 void prepare_console() {}
 
+void finish_console(int) {}
+
 }  // namespace vornlisk::os

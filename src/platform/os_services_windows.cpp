@@ -72,6 +72,9 @@ constexpr DWORD shared = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 constexpr DWORD read_write = GENERIC_READ | GENERIC_WRITE;
 
+// Whether prepare_console hid a console of the program's own.
+bool console_hidden = false;
+
 Opening open_handle(const std::filesystem::path& path, DWORD access, DWORD creation) {
     const HANDLE handle =
         CreateFileW(path.c_str(), access, shared, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -173,7 +176,14 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) {
 void prepare_console() {
     SetConsoleOutputCP(CP_UTF8);
     DWORD processes[2];
-    if (GetConsoleProcessList(processes, 2) == 1) ShowWindow(GetConsoleWindow(), SW_HIDE);
+    console_hidden = GetConsoleProcessList(processes, 2) == 1 && ShowWindow(GetConsoleWindow(), SW_HIDE);
+}
+
+void finish_console(int exit_status) {
+    if (!console_hidden || exit_status == 0) return;
+    ShowWindow(GetConsoleWindow(), SW_SHOW);
+    std::fputs("Press Enter to close this window.\n", stderr);
+    std::getchar();
 }
 
 }  // namespace vornlisk::os
