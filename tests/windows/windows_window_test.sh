@@ -18,6 +18,10 @@ printf 'wait 60000\nshot title.png\n' >title_script.txt
 "$binary" --headless --script title_script.txt >/dev/null
 [[ -f title.png ]] || fail "the Linux build's headless run wrote no title.png"
 
+# Wine's Pictures folder leads to its own home (wine_prefix.sh); the
+# pictures of an earlier run go first, so that F12 starts at 0001.
+pictures="$HOME/Vornlisk"
+rm -rf "$pictures"
 mkdir -p window
 (cd window && exec wine "$windows_folder/vornlisk.exe" >out.txt 2>err.txt) &
 game_pid=$!
@@ -31,7 +35,6 @@ echo "the window under Wine opened"
 wait_for_picture title.png 640x350 "the title screen"
 shot="$(take_shot | tr -d '\r')"
 [[ "$shot" == vornlisk-0001.png ]] || fail "F12 said \"$shot\""
-pictures="$HOME/Vornlisk"
 [[ -f "$pictures/$shot" ]] || fail "F12 wrote no $shot into the Pictures folder's Vornlisk"
 [[ "$(difference "$pictures/$shot" title.png)" == 0 ]] || fail "the F12 screenshot is not the title screen"
 cmp -s "$pictures/$shot" title.png || fail "the F12 screenshot's file differs from the Linux build's"
