@@ -215,6 +215,7 @@ async function start() {
   }
   errorLines = [];
   state.state = 'running';
+  pageCalls.scene(0);  // a new game starts outside the duel and the question
   running = game.ccall('vornlisk_run', 'number', ['string'], [args.join('\n')], { async: true });
   gamepads.reset();
   steeredBy = { computer: computer.mage, roomSide: null };
