@@ -70,7 +70,8 @@ TEST(WindowSettings, every_setting_is_taken) {
         "[keyboard]\nkey_repeat = \"last-key\"\nrepeat_delay_ms = 250\nrepeat_rate = 30\n"
         "[duel_keys]\nkaldren_cast = [\"Right Ctrl\", \"scancode:X\"]\nbryx_up = []\n"
         "[hotkeys]\nscreenshot = [\"Ctrl+S\", \"PrintScreen\"]\n"
-        "[gamepads]\nfirst_pad = \"bryx\"\n",
+        "[gamepads]\nfirst_pad = \"bryx\"\n"
+        "[computer]\nmage = \"both\"\nlevel = \"hard\"\n",
         "f.toml");
     ASSERT_EQ(warnings_of(read), "");
     const Settings& s = read.settings;
@@ -89,6 +90,8 @@ TEST(WindowSettings, every_setting_is_taken) {
     ctrl_s.modifiers = KMOD_CTRL;
     EXPECT_EQ(s.keys.hotkeys[1], (std::vector{ctrl_s, position(SDL_SCANCODE_PRINTSCREEN)}));
     EXPECT_EQ(s.first_pad, Duellist::Bryx);
+    EXPECT_EQ(s.computer, ComputerSeats::Both);
+    EXPECT_EQ(s.computer_level, ComputerLevel::Hard);
 }
 
 struct BadSetting {
@@ -115,6 +118,8 @@ TEST_P(BadSettings, warn_with_their_line_and_keep_the_default) {
     EXPECT_EQ(read.settings.keys.duel, defaults.keys.duel);
     EXPECT_EQ(read.settings.keys.hotkeys, defaults.keys.hotkeys);
     EXPECT_EQ(read.settings.first_pad, defaults.first_pad);
+    EXPECT_EQ(read.settings.computer, defaults.computer);
+    EXPECT_EQ(read.settings.computer_level, defaults.computer_level);
     const bool parsed = std::string(c.warnings).find("every setting keeps") == std::string::npos;
     EXPECT_EQ(read.settings.volume_percent, parsed ? 7 : 100);
 }
@@ -168,6 +173,13 @@ INSTANTIATE_TEST_SUITE_P(
             "hotkey_on_a_duel_key", "[hotkeys]\nscreenshot = [\"Up\"]",
             "my.toml line 2: hotkeys.screenshot: \"Up\" is already the key of duel_keys.kaldren_up; it "
             "keeps its default\n"},
+        BadSetting{
+            "computer_mage_unknown", "[computer]\nmage = \"merlin\"",
+            "my.toml line 2: computer.mage: needs \"none\", \"kaldren\", \"bryx\" or \"both\"; it keeps "
+            "its default\n"},
+        BadSetting{"computer_level_not_a_name", "[computer]\nlevel = 3",
+                   "my.toml line 2: computer.level: needs \"easy\", \"normal\" or \"hard\"; it keeps its "
+                   "default\n"},
         BadSetting{
             "first_pad_unknown", "[gamepads]\nfirst_pad = \"both\"",
             "my.toml line 2: gamepads.first_pad: needs \"kaldren\" or \"bryx\"; it keeps its default\n"},
