@@ -31,7 +31,8 @@ test('every refusal on the cover says why and offers to play without the paramet
     { query: '?script=missing.txt&mute', message: /cannot fetch missing\.txt: 404/, left: '?mute' },
     { query: '?script=../up.txt&mute', message: /give a path inside the site/, left: '?mute' },
     { query: '?speed=0&mute', message: /--speed/, left: '?mute' },
-    { query: '?mute&speed=fast&script=missing.txt', message: /cannot fetch missing\.txt[^]*--speed/, left: '?mute' },
+    // Two refusals: one line each.
+    { query: '?mute&speed=fast&script=missing.txt', message: /cannot fetch missing\.txt: 404[^\n]*\n--speed/, left: '?mute' },
   ];
   for (const { query, message, left } of cases) {
     await withPage(browser, siteCopy({}), query, async ({ page }) => {
