@@ -9,7 +9,7 @@ build="${1:-$repo/build-bench}"
 (($# > 0)) && shift
 
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNLISK_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target vornlisk vornlisk_bench window_peer >/dev/null
+cmake --build "$build" -j "$(nproc)" --target vornlisk vornlisk_bench window_peer room_server_bench >/dev/null
 # Built where the X11 and XTest headers are found.
 cmake --build "$build" -j "$(nproc)" --target key_to_picture >/dev/null 2>&1 || true
 
@@ -43,3 +43,7 @@ if [[ -x "$build/bench/key_to_picture" ]]; then
 else
     echo "key to picture: skipped, key_to_picture was not built (libx11-dev and libxtst-dev)"
 fi
+echo
+# The room server: R rooms for 60 s each (about ten minutes in all), then
+# idle members up to the descriptors this machine allows.
+"$build/bench/room_server_bench" "$build/bin/vornlisk-server" --threads 8
