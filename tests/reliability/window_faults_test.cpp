@@ -138,5 +138,27 @@ TEST_P(WindowSoundFaults, window_plays_on_silently_after_one_warning) {
 INSTANTIATE_TEST_SUITE_P(Sound, WindowSoundFaults, ::testing::ValuesIn(sound_faults),
                          vornlisk::testing::case_name);
 
+// A recording that cannot be written (past `ulimit -f 0` here) is said with
+// its reason and removed, and the window ends with status 1: the game was
+// played, its record lost (it used to say no reason and end with 0).
+TEST(WindowFaults, a_recording_that_cannot_be_written_ends_with_1_and_leaves_nothing) {
+    if (std::system("xvfb-run --help >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    const ScopedEnvironment audio("SDL_AUDIODRIVER", "dummy"), video("SDL_VIDEODRIVER", std::nullopt),
+        sanitizer("ASAN_OPTIONS", "detect_leaks=0");
+    TempFolder folder;
+    std::ofstream(folder / "s.txt") << "wait 500\nquit\n";
+    const std::string first_display = std::to_string(100 + getpid() % 5000);
+    const ProgramRun run =
+        run_command({"xvfb-run", "-a", "-n", first_display, "bash", "-c",
+                     "ulimit -f 0 && exec \"$0\" --script s.txt --record rec.txt", VORNLISK_BINARY},
+                    folder.path());
+    if (run.err.find(no_window_build) != std::string::npos) GTEST_SKIP() << "this build has no window";
+    EXPECT_EQ(run.exit_status, 1) << describe(run);
+    EXPECT_NE(run.err.find("vornlisk: cannot write rec.txt: File too large (the recording is removed)\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(folder / "rec.txt"));
+}
+
 }  // namespace
 }  // namespace vornlisk::testing
