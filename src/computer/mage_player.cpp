@@ -52,12 +52,15 @@ Corner corner_of(const Mage& mage) { return {mage.x, mage.y}; }
 
 // The records as far as a judgement goes: where a spell in flight is along
 // its flight, and the counters, change nothing that was judged.
+bool same_for_judging(const Mage& a, const Mage& b) {
+    const SpellShot &s = a.shot, &t = b.shot;
+    return a.x == b.x && a.y == b.y && a.selected_spell == b.selected_spell && a.damage == b.damage &&
+           a.magic_spent == b.magic_spent && a.cast_request == b.cast_request && s.active == t.active &&
+           s.target_x == t.target_x && s.target_y == t.target_y && s.slope == t.slope &&
+           s.intercept == t.intercept && s.kind == t.kind;
+}
 bool same_judgement(const DuelRecords& a, const DuelRecords& b) {
-    const auto same = [](Mage x, Mage y) {
-        x.shot.x = x.shot.y = y.shot.x = y.shot.y = 0;
-        return x == y;
-    };
-    return same(a.kaldren, b.kaldren) && same(a.bryx, b.bryx);
+    return same_for_judging(a.kaldren, b.kaldren) && same_for_judging(a.bryx, b.bryx);
 }
 
 // How long an idle judgement holds at the most.
@@ -113,14 +116,16 @@ std::optional<MageKey> MagePlayer::decide(std::int64_t now_ns, std::int64_t seen
     for (const TimedKey& key : keys_) here = moved_corner(here, key.key);
     const std::int64_t passes_to_step = std::max<std::int64_t>(1, start_spell_interval - seen.spell_passes);
     const std::int64_t passes_to_regen = std::max<std::int64_t>(1, start_regen_interval - seen.regen_passes);
-    const Judged judged{me,
-                        them,
-                        here,
-                        corner_of(them),
-                        {seen_ns + passes_to_step * pass_ns_, start_spell_interval * pass_ns_},
-                        now_ns,
-                        seen_ns,
-                        seen_ns + passes_to_regen * pass_ns_};
+    Judged judged{me,
+                  them,
+                  here,
+                  corner_of(them),
+                  {seen_ns + passes_to_step * pass_ns_, start_spell_interval * pass_ns_},
+                  now_ns,
+                  seen_ns,
+                  seen_ns + passes_to_regen * pass_ns_,
+                  std::nullopt};
+    judged.standing_hit_ns = hit_time(them.shot, judged.clock, course_of(judged, {}));
     const std::optional<MageKey> key = choose(judged);
     if (!key) {
         idle_since_ = seen;
@@ -167,7 +172,7 @@ std::optional<MageKey> MagePlayer::dodge(const Judged& judged) {
         shot_misjudged_ = random_.unit() < traits_.misjudged_dodges;
         misjudged_key_pressed_ = false;
     }
-    const std::optional<std::int64_t> hit = hit_time(shot, judged.clock, course_of(judged, {}));
+    const std::optional<std::int64_t> hit = judged.standing_hit_ns;
     if (!hit || *hit < judged.now_ns) return std::nullopt;
     if (shot_misjudged_) {
         // One step, in any direction, and then no more heed of this spell.
@@ -227,8 +232,7 @@ bool MagePlayer::may_cast_soon(const Judged& judged) const {
 bool MagePlayer::they_may_cast_by(const Judged& judged, std::int64_t time_ns) const {
     const SpellShot& shot = judged.them.shot;
     std::int64_t free_ns = arrival_time(shot, judged.clock);
-    if (const auto hit = hit_time(shot, judged.clock, course_of(judged, {})))
-        free_ns = std::min(free_ns, *hit);
+    if (const auto hit = judged.standing_hit_ns) free_ns = std::min(free_ns, *hit);
     if (free_ns > time_ns) return false;
     int magic_spent = judged.them.magic_spent;
     const std::int64_t regen_ns = start_regen_interval * pass_ns_;

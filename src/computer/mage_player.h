@@ -36,6 +36,8 @@ private:
         std::int64_t now_ns;
         std::int64_t seen_ns;
         std::int64_t next_regen_ns;
+        // When the other's spell in flight hits it if it presses nothing more.
+        std::optional<std::int64_t> standing_hit_ns;
     };
     std::optional<MageKey> choose(const Judged& judged);
     std::optional<MageKey> dodge(const Judged& judged);
