@@ -24,7 +24,7 @@ test_packages=(
     x11-xkb-utils xkb-data # setxkbmap: the window tests play on a French layout too
     util-linux valgrind # setpriv and memcheck for the reliability tests
     iproute2 nftables vde-switch vde-wirefilter bc # namespaces, loss, delay and sums of bench/network_play.sh
-    nginx openssl curl # the room server behind nginx as its TLS front, with a certificate the test makes
+    nginx openssl curl python3 # the room server behind nginx as its TLS front, with a certificate the test makes (python3: a free port for it)
     clang-format # the formatting check of .ci/run
     dpkg-dev file lintian desktop-file-utils appstream man-db # building and checking the Debian package and its manual page
 )
