@@ -344,6 +344,10 @@ private:
         for (ENetPeer* peer = host_->peers; peer < host_->peers + host_->peerCount; ++peer)
             if (peer != player && peer->state != ENET_PEER_STATE_DISCONNECTED) enet_peer_reset(peer);
         host_->intercept = from_the_player_only;
+        // ENet goes through every slot at each service; the game has no use
+        // for those past the player's (all free now), which would cost a
+        // free-running headless game a quarter of its pace.
+        host_->peerCount = static_cast<std::size_t>(player - host_->peers) + 1;
     }
 
     ENetHost* host_;
