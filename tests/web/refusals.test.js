@@ -46,6 +46,14 @@ test('every refusal on the cover says why and offers to play without the paramet
   }
 });
 
+test('a refused level leaves the Computer control at the default level', async () => {
+  await withPage(browser, siteCopy({}), '?computer=bryx&level=expert&mute', async ({ page }) => {
+    assert.equal(await page.evaluate(() => window.vornlisk.state), 'refused');
+    assert.equal(await page.evaluate(() => document.getElementById('computer-level').value), 'normal');
+    assert.equal(await page.evaluate(() => document.getElementById('computer-mage').value), 'bryx');
+  });
+});
+
 test('Play again after an error plays the plain game', async () => {
   const site = siteCopy({ 'bad.txt': 'wait 10\nshot pictures/duel.png\n' });
   await withPage(browser, site, '?script=bad.txt&speed=150&mute', async ({ page, downloads }) => {
