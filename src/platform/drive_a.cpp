@@ -71,6 +71,7 @@ os::File open_existing(const fs::path& path, const fs::path& root) {
     if (!fs::is_regular_file(target, error)) drive_fault("Path/File access error", root);
     os::Opening opening = os::open_file(path, os::Access::read_write);
     if (opening.file.is_open()) return std::move(opening.file);
+    if (opening.fault == os::Fault::not_plain) drive_fault("Path not found", root);
     if (opening.fault != os::Fault::refused) drive_fault("Device I/O error", root);
     // A file that may not be written is opened for reading only.
     opening = os::open_file(path, os::Access::read);

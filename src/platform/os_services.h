@@ -60,7 +60,9 @@ enum class Access { read_write, read };
 // The regular file at the path, unless the path itself is a link (a symbolic
 // link, or on Windows any reparse point): Fault::not_plain then.
 Opening open_plain_file(const std::filesystem::path& path);
-// The file at the path, through whatever links lead to it.
+// The file at the path, through whatever links lead to it; on Windows, where
+// the C++ library cannot tell where a link leads, a link is not followed
+// (Fault::not_plain).
 Opening open_file(const std::filesystem::path& path, Access access);
 // A new empty file for reading and writing; never one that was there, nor
 // through a link standing at the path.

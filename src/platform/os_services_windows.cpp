@@ -112,8 +112,8 @@ bool File::write_all(std::span<const std::uint8_t> bytes, std::string& reason) {
 // reparse point) itself rather than what it leads to, and the attributes of
 // what was opened then show what it is; a link put in the file's place after
 // the look is not followed either.
-Opening open_plain_file(const std::filesystem::path& path) {
-    const HANDLE handle = CreateFileW(path.c_str(), read_write, shared, nullptr, OPEN_EXISTING,
+Opening open_unlinked(const std::filesystem::path& path, DWORD access) {
+    const HANDLE handle = CreateFileW(path.c_str(), access, shared, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return failed();
     File file(reinterpret_cast<std::intptr_t>(handle));
@@ -125,8 +125,14 @@ Opening open_plain_file(const std::filesystem::path& path) {
     return {std::move(file), Fault::none, {}};
 }
 
+Opening open_plain_file(const std::filesystem::path& path) { return open_unlinked(path, read_write); }
+
+// Windows' C++ library does not resolve links when it makes a path
+// canonical, so where a link would lead cannot be judged before it is
+// followed: on Windows a link is never followed, as its reparse points are
+// refused everywhere else.
 Opening open_file(const std::filesystem::path& path, Access access) {
-    return open_handle(path, access == Access::read_write ? read_write : GENERIC_READ, OPEN_EXISTING);
+    return open_unlinked(path, access == Access::read_write ? read_write : GENERIC_READ);
 }
 
 // CREATE_NEW fails on a link at the path as on any other entry.

@@ -86,6 +86,24 @@ run_both unknown_option --headles
 same_ending unknown_option
 echo "bad options: the same messages and exit status $(cat "$work/bad_option/windows/status")"
 
+# The settings file: %APPDATA%\vornlisk\vornlisk.toml, the same defaults
+# as the Linux build writes; a second --write-config leaves it alone, as on
+# Linux.
+appdata="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming"
+rm -rf "$appdata/vornlisk"
+for round in first second; do
+    XDG_CONFIG_HOME="$work/linux_config" run_both "config_$round" --write-config
+done
+settings_line="$(tr -d '\r' <"$work/config_first/windows/out")"
+[[ "$settings_line" == 'C:\users\'"$(id -un)"'\AppData\Roaming\vornlisk\vornlisk.toml' ]] ||
+    fail "--write-config wrote to \"$settings_line\", not %APPDATA%\\vornlisk\\vornlisk.toml"
+cmp -s "$appdata/vornlisk/vornlisk.toml" "$work/linux_config/vornlisk/vornlisk.toml" ||
+    fail "the Windows build's default settings differ from the Linux build's"
+sed -i "s|$work/linux_config/vornlisk/vornlisk.toml|FILE|" "$work/config_second/linux/err"
+sed -i 's|C:\\users\\[^ ]*\\vornlisk.toml|FILE|' "$work/config_second/windows/err"
+same_ending config_second
+echo "settings: %APPDATA%\\vornlisk\\vornlisk.toml, the same defaults; an existing file is left alone (exit 2)"
+
 # Shots that would leave the folder, or name what Windows does not keep as a
 # file in it.
 mkdir -p "$work/outside"
@@ -131,6 +149,8 @@ port=$(sed -nE 's/.*waiting for the other player on port ([0-9]+).*/\1/p' "$work
 joiner_status=0
 (cd "$work/joiner" && wine "$exe" --headless --script ../bryx.txt --join "127.0.0.1:$port" >out 2>err) ||
     joiner_status=$?
+# A joiner that failed leaves the host waiting for one.
+[[ $joiner_status == 0 ]] || kill "$host_pid" 2>/dev/null || true
 host_status=0
 wait "$host_pid" || host_status=$?
 [[ $host_status == 0 && $joiner_status == 0 ]] ||
