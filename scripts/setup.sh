@@ -13,7 +13,7 @@ set -euo pipefail
 play_packages=(
     build-essential cmake pkg-config
     libsdl2-dev libtoml11-dev libadplug-dev libpng-dev zlib1g-dev libenet-dev # libtoml11-dev: the window's settings file
-    libboost-dev # Boost.Beast and Boost.Asio (header-only) of vornlisk-server
+    libboost-dev libssl-dev # Boost.Beast and Boost.Asio (header-only): vornlisk-server and the game's room link; OpenSSL for wss
     console-setup-linux # the VGA console fonts the glyph tables are made from
 )
 # What the tests, benchmarks, fuzzing and the package checks need as well.

@@ -47,6 +47,8 @@ TEST(NetMessages, every_kind_reads_back_as_written) {
         Pause{true},
         Pause{false},
         Bye{},
+        Ping{0xfedcba98},
+        Pong{1},
     };
     for (const Message& message : messages) {
         const std::vector<std::uint8_t> bytes = encode_message(message);
@@ -96,6 +98,8 @@ TEST(NetMessages, malformed_bytes_are_refused_with_a_reason) {
          "bytes left over"},
         {"delay past its limit", with_byte(with_byte(start, 1, 0xe9), 2, 0x03), "input delay out of range"},
         {"pause flag not 0 or 1", {8, 2}, "pause flag out of range"},
+        {"ping cut short", {10, 1, 2, 3}, "ends too soon"},
+        {"pong with bytes left over", {11, 1, 2, 3, 4, 5}, "bytes left over"},
         {"version too long", long_text, "the program version too long"},
         {"unprintable commit", with_byte(with_byte(bytes_of(Hello{1, {"1", "a", 0}}), 5, 1), 6, 0x07),
          "the commit holds a byte that is not printable"},

@@ -94,7 +94,7 @@ const std::vector<Layer>& layers() {
         // The computer opponent reads copies of the game's records and
         // nothing else; only the hosts' common part drives it.
         {"computer", {"data"}},
-        {"host/common", {"flow", "duel", "assets", "presentation", "data", "platform", "computer"}},
+        {"host/common", {"flow", "duel", "assets", "presentation", "data", "platform", "computer", "room"}},
         {"host/net", {"host/common", "flow", "duel", "assets", "presentation", "data", "platform", "room"}},
         {"host/headless",
          {"host/net", "host/common", "flow", "duel", "assets", "presentation", "data", "platform", "room"}},

@@ -124,6 +124,14 @@ const std::vector<OptionRule>& option_rules() {
          endpoint(&Options::host, parse_host_endpoint)},
         {"--join", "ADDRESS:PORT", "network play: join the game of the player at ADDRESS",
          endpoint(&Options::join, parse_join_endpoint)},
+        {"--room", "SERVER/NAME",
+         "network play through a room server (ws://, wss:// or plain HOST[:PORT]); the first to come hosts",
+         [](Options& options, std::string_view value) {
+             ParsedRoomAddress parsed = parse_room_address(value);
+             if (!parsed.ok()) return parsed.error;
+             options.room = std::move(parsed.address);
+             return std::string();
+         }},
         {"--input-delay", "MS",
          "network play: fix the input delay, 0 to 1000 ms (default: from the round trip)",
          [](Options& options, std::string_view value) {
@@ -232,8 +240,10 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Options& st
         parsed.error = "--headless needs --script FILE";
     else if (options.host && options.join)
         parsed.error = "--host and --join exclude each other: one side hosts, the other joins";
+    else if (options.room && (options.host || options.join))
+        parsed.error = "--room excludes --host and --join: in a room the first to come hosts";
     else if (options.input_delay_ms && !options.network())
-        parsed.error = "--input-delay is for network play (--host or --join)";
+        parsed.error = "--input-delay is for network play (--host, --join or --room)";
     // Each side of a network game is a person.
     else if (options.computer != ComputerSeats::None && options.network())
         parsed.error = "--computer is not for network play: each side is played by a person";

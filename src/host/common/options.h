@@ -7,6 +7,7 @@
 
 #include "computer/computer_level.h"
 #include "host/common/net_endpoint.h"
+#include "host/common/room_address.h"
 #include "platform/machine.h"
 
 namespace vornlisk {
@@ -31,12 +32,14 @@ struct Options {
     bool shots_given = false;           // --shots named it
     bool no_mouse = false;
 
-    // Network play: this side hosts or joins; the host's input delay holds
-    // for both sides.
+    // Network play: this side hosts or joins, or meets the other player in
+    // a room of a room server (who comes first hosts); the host's input
+    // delay holds for both sides.
     std::optional<NetEndpoint> host;
     std::optional<NetEndpoint> join;
+    std::optional<RoomAddress> room;
     std::optional<int> input_delay_ms;
-    bool network() const { return host || join; }
+    bool network() const { return host || join || room; }
 
     // The computer opponent: the mages it plays (none: the game as two
     // people play it), its level and the seed of its choices (default: the

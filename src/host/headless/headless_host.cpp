@@ -1,8 +1,10 @@
 #include "host/headless/headless_host.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <limits>
+#include <thread>
 
 #include "host/common/png_writer.h"
 #include "host/common/stop_signals.h"
@@ -32,6 +34,9 @@ void HeadlessHost::pace(Machine& machine) {
     if (take_stop_request()) machine.request_quit();
     const std::int64_t now = machine.clock.now_ns();
     if (now < next_due_ns_) return;
+    if (wall_pacer_)
+        if (const std::int64_t sleep_ns = wall_pacer_->sleep_ns(now, wall_clock_ns()); sleep_ns > 0)
+            std::this_thread::sleep_for(std::chrono::nanoseconds(sleep_ns));
     if (now >= next_audio_ns_) {
         render_audio(machine);
         next_audio_ns_ = now + audio_slice_ns;

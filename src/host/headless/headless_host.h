@@ -8,6 +8,7 @@
 #include "host/common/script.h"
 #include "host/common/script_player.h"
 #include "host/common/shot_folder.h"
+#include "host/common/wall_pacer.h"
 #include "host/headless/wav_writer.h"
 #include "host/net/lockstep.h"
 #include "host/net/script_input.h"
@@ -15,8 +16,8 @@
 
 namespace vornlisk {
 
-// Runs the game without a window: the virtual clock runs free, the script
-// gives the input, screenshots and the WAV file are the output.
+// Runs the game without a window: the virtual clock runs free (or, in a
+// room, follows the wall clock), the script gives the input, screenshots and the WAV file are the output.
 class HeadlessHost : public Host {
 public:
     // audio_out, when given, is open and receives every sample; the shots
@@ -29,6 +30,9 @@ public:
     HeadlessHost(Script script, const ShotFolder& shots, std::optional<WavWriter> audio_out,
                  Lockstep* lockstep = nullptr, ScriptRecorder* recorder = nullptr,
                  ComputerInput* computer = nullptr);
+
+    // From now on the virtual clock runs no faster than the wall clock.
+    void follow_wall_clock() { wall_pacer_.emplace(); }
 
     void pace(Machine& machine) override;
     void program_ended(Machine& machine) override;
@@ -57,6 +61,7 @@ private:
     std::int64_t next_step_ns_ = 0;
     ComputerInput* computer_;
     std::vector<PendingInput> computer_inputs_;
+    std::optional<WallPacer> wall_pacer_;
 };
 
 }  // namespace vornlisk

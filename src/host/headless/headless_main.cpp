@@ -37,11 +37,12 @@ int run_headless_network(const Options& options, Script script, const ShotFolder
     WaitingInTerminal waiting;
     NetSession session = open_net_session(options, waiting);
     if (!session.link) return session.exit_status;
-    Lockstep lockstep(
-        *session.link,
-        {options.host ? NetSide::Host : NetSide::Joiner, session.input_delay_ms, session.adapt_delay},
-        recording.recorder());
+    Lockstep lockstep(*session.link, {session.side, session.input_delay_ms, session.adapt_delay},
+                      recording.recorder());
     HeadlessHost host(std::move(script), shots, std::move(audio_out), &lockstep, recording.recorder());
+    // Through a room server the game sends what a person's game sends, at
+    // a person's pace.
+    if (options.room) host.follow_wall_clock();
     const int status = run_game(host, network_machine_options(options, session.game));
     return status_with_files(status, recording.finish(), host.audio_out_failed());
 }

@@ -31,15 +31,6 @@ constexpr int failure = 1;
 
 std::int64_t wall_ms() { return wall_clock_ns() / 1'000'000; }
 
-void say(const std::string& line) { std::fprintf(stderr, "vornlisk: %s\n", line.c_str()); }
-
-// The player gave up waiting: one line, no game, exit status 0.
-void give_up(NetSession& session) {
-    std::printf("vornlisk: stopped waiting for the other player\n");
-    std::fflush(stdout);
-    session.exit_status = 0;
-}
-
 // ENet for as long as any connection lives.
 struct EnetLibrary {
     bool ready = enet_initialize() == 0;
@@ -171,51 +162,6 @@ private:
     ENetPeer* peer_ = nullptr;
 };
 
-// The next message, waiting up to handshake_wait_ms; says why there is none.
-std::optional<Message> next_message(NetLink& link, NetSession& session, Waiting& waiting) {
-    const std::int64_t deadline = wall_ms() + handshake_wait_ms;
-    while (wall_ms() < deadline) {
-        if (!waiting.go_on()) {
-            link.close_now();
-            give_up(session);
-            return std::nullopt;
-        }
-        NetLink::Event event = link.receive(waiting_slice_ms);
-        switch (event.kind) {
-            case NetLink::Event::Kind::Nothing:
-                continue;
-            case NetLink::Event::Kind::Received:
-                return std::move(event.message);
-            case NetLink::Event::Kind::Closed:
-                say("the other player left");
-                session.exit_status = failure;
-                return std::nullopt;
-            case NetLink::Event::Kind::Fault:
-                say("the other player sent a bad message: " + event.text);
-                session.exit_status = failure;
-                return std::nullopt;
-        }
-    }
-    say("the other player said nothing for 5 s");
-    session.exit_status = failure;
-    return std::nullopt;
-}
-
-// The message if it is the one wanted; says so if it is another.
-template <typename Wanted>
-std::optional<Wanted> wanted(const std::optional<Message>& message, NetSession& session) {
-    if (!message) return std::nullopt;
-    if (const Wanted* wanted = std::get_if<Wanted>(&*message)) return *wanted;
-    say("the other player sent a bad message: not the greeting expected");
-    session.exit_status = failure;
-    return std::nullopt;
-}
-
-template <typename Wanted>
-std::optional<Wanted> expect(NetLink& link, NetSession& session, Waiting& waiting) {
-    return wanted<Wanted>(next_message(link, session, waiting), session);
-}
-
 // Once the game is on, datagrams from anyone but the player are dropped
 // unread: a third machine gets no answer and never reaches the game.
 int from_the_player_only(ENetHost* host, ENetEvent*) {
@@ -321,7 +267,8 @@ private:
 
     // One line, and the connection ends once what was sent to it is through.
     bool turn_away(ENetPeer* peer, const std::string& why) {
-        say(address_text(peer->address) + " could not join: " + why + "; still waiting for the other player");
+        tell_player(address_text(peer->address) + " could not join: " + why +
+                    "; still waiting for the other player");
         enet_peer_disconnect_later(peer, 0);
         slot_of(peer).stage = Stage::Leaving;
         return false;
@@ -362,20 +309,21 @@ NetSession host_session(const NetEndpoint& where, const Welcome& game, std::opti
                         Waiting& waiting) {
     NetSession session;
     session.game = game;
+    session.side = NetSide::Host;
     std::shared_ptr<EnetLibrary> library = enet_library();
     ENetAddress address{};
     address.host = ENET_HOST_ANY;
     address.port = where.port;
     if (!library->ready ||
         (!where.address.empty() && enet_address_set_host(&address, where.address.c_str()) != 0)) {
-        say("cannot listen on " + where.address + ": no such address");
+        tell_player("cannot listen on " + where.address + ": no such address");
         session.exit_status = usage;
         return session;
     }
     ENetHost* host = enet_host_create(&address, WaitingRoom::slots, 1, 0, 0);
     if (host == nullptr) {
-        say("cannot listen on port " + std::to_string(where.port) +
-            " (in use, or not this machine's address)");
+        tell_player("cannot listen on port " + std::to_string(where.port) +
+                    " (in use, or not this machine's address)");
         session.exit_status = usage;
         return session;
     }
@@ -390,20 +338,16 @@ NetSession host_session(const NetEndpoint& where, const Welcome& game, std::opti
     std::int64_t welcome_sent_ms = 0;
     ENetPeer* player = WaitingRoom(host, game, waiting).wait(welcome_sent_ms);
     if (player == nullptr) {
-        give_up(session);
+        gave_up_waiting(session);
         return session;
     }
     link->connected(player);
     const std::string joiner = address_text(player->address);
     const int round_trip_ms = static_cast<int>(wall_ms() - welcome_sent_ms);
-    session.adapt_delay = !fixed_delay_ms;
-    session.input_delay_ms = fixed_delay_ms ? *fixed_delay_ms : input_delay_for_round_trip(round_trip_ms, 0);
-    link->send(Start{static_cast<std::uint16_t>(session.input_delay_ms)});
+    start_the_game(*link, round_trip_ms, fixed_delay_ms, session);
     std::printf("vornlisk: %s joined (round trip %d ms, input delay %d ms%s)\n", joiner.c_str(),
                 round_trip_ms, session.input_delay_ms, session.adapt_delay ? "" : ", fixed");
     std::fflush(stdout);
-    // The joiner starts when Start arrives: half a round trip from now.
-    std::this_thread::sleep_for(std::chrono::milliseconds(round_trip_ms / 2));
     session.link = std::move(link);
     return session;
 }
@@ -414,13 +358,13 @@ NetSession join_session(const NetEndpoint& where, const Identity& identity, Wait
     ENetAddress address{};
     address.port = where.port;
     if (!library->ready || enet_address_set_host(&address, where.address.c_str()) != 0) {
-        say("cannot find " + where.address);
+        tell_player("cannot find " + where.address);
         session.exit_status = usage;
         return session;
     }
     ENetHost* host = enet_host_create(nullptr, 1, 1, 0, 0);
     if (host == nullptr) {
-        say("cannot open a network connection");
+        tell_player("cannot open a network connection");
         session.exit_status = failure;
         return session;
     }
@@ -433,7 +377,7 @@ NetSession join_session(const NetEndpoint& where, const Identity& identity, Wait
     while (peer != nullptr && !connected && wall_ms() < deadline) {
         if (!waiting.go_on()) {
             enet_peer_reset(peer);
-            give_up(session);
+            gave_up_waiting(session);
             return session;
         }
         ENetEvent event;
@@ -443,34 +387,12 @@ NetSession join_session(const NetEndpoint& where, const Identity& identity, Wait
     }
     if (!connected) {
         if (peer != nullptr) enet_peer_reset(peer);
-        say("no game at " + game_at + " (no answer in 5 s)");
+        tell_player("no game at " + game_at + " (no answer in 5 s)");
         session.exit_status = failure;
         return session;
     }
     link->connected(peer);
-    link->send(Hello{net_protocol_version, identity});
-    const std::optional<Message> answer = next_message(*link, session, waiting);
-    if (!answer) return session;
-    if (const Refusal* refusal = std::get_if<Refusal>(&*answer)) {
-        say(refusal_text(identity, *refusal));
-        link->close();
-        session.exit_status = usage;
-        return session;
-    }
-    const std::optional<Welcome> welcome = wanted<Welcome>(answer, session);
-    if (!welcome) return session;
-    if (const std::string difference = identity_difference(identity, welcome->protocol, welcome->identity);
-        !difference.empty()) {
-        say(difference);
-        link->close();
-        session.exit_status = usage;
-        return session;
-    }
-    link->send(Ready{});
-    const std::optional<Start> start = expect<Start>(*link, session, waiting);
-    if (!start) return session;
-    session.game = *welcome;
-    session.input_delay_ms = start->input_delay_ms;
+    if (!greet_host(*link, identity, waiting, session)) return session;
     std::printf("vornlisk: joined the game at %s:%u (input delay %d ms)\n", where.address.c_str(),
                 unsigned{where.port}, session.input_delay_ms);
     std::fflush(stdout);

@@ -148,7 +148,8 @@ void Lockstep::take_in(Machine& machine, const NetLink::Event& event) {
             return;
         case NetLink::Event::Kind::Closed:
             peer_left_ = true;
-            if (peer_left_reason_.empty()) peer_left_reason_ = "the other player left";
+            if (peer_left_reason_.empty())
+                peer_left_reason_ = event.text.empty() ? "the other player left" : event.text;
             return;
         case NetLink::Event::Kind::Fault:
             fail(machine, "the other player sent a bad message: " + event.text);
@@ -174,6 +175,8 @@ void Lockstep::take_in(Machine& machine, const NetLink::Event& event) {
             } else if constexpr (std::is_same_v<M, Bye>) {
                 peer_left_ = true;
                 peer_left_reason_ = "the other player left";
+            } else if constexpr (std::is_same_v<M, Ping> || std::is_same_v<M, Pong>) {
+                // The link's own measure of the round trip: nothing to the game.
             } else {
                 fail(machine, "the other player sent a bad message: a greeting in the middle of the game");
             }

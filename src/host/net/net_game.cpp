@@ -1,7 +1,9 @@
 #include "host/net/net_game.h"
 
 #include "host/net/drive_hash.h"
+#include "host/net/enet_session.h"
 #include "host/net/handshake.h"
+#include "host/net/room_session.h"
 
 namespace vornlisk {
 
@@ -13,6 +15,7 @@ NetSession open_net_session(const Options& options, Waiting& waiting) {
     game.speed_percent = options.speed_percent;
     game.start_of_day_seconds = static_cast<std::int32_t>(options.start_of_day_seconds);
     game.mouse_present = !options.no_mouse;
+    if (options.room) return room_session(*options.room, game, options.input_delay_ms, waiting);
     return host_session(*options.host, game, options.input_delay_ms, waiting);
 }
 

@@ -15,8 +15,10 @@ public:
     struct Event {
         enum class Kind { Nothing, Received, Closed, Fault };
         Kind kind = Kind::Nothing;
-        Message message;   // Received
-        std::string text;  // Fault: what was wrong with what arrived
+        Message message;  // Received
+        // Fault: what was wrong with what arrived; Closed: the line that
+        // says why, where the link knows better than "the other player left".
+        std::string text;
     };
 
     virtual void send(const Message& message) = 0;

@@ -19,6 +19,8 @@ enum class Tag : std::uint8_t {
     Pause = 8,
     Bye = 9,
     Refusal = 10,
+    Ping = 11,
+    Pong = 12,
 };
 
 constexpr std::uint16_t max_mouse_x = 639, max_mouse_y = 349;
@@ -218,6 +220,10 @@ std::vector<std::uint8_t> encode_message(const Message& message) {
                 Writer out(Tag::Pause);
                 out.u8(m.paused ? 1 : 0);
                 return out.take();
+            } else if constexpr (std::is_same_v<M, Ping> || std::is_same_v<M, Pong>) {
+                Writer out(std::is_same_v<M, Ping> ? Tag::Ping : Tag::Pong);
+                out.u32(m.id);
+                return out.take();
             } else {
                 static_assert(std::is_same_v<M, Bye>);
                 return Writer(Tag::Bye).take();
@@ -295,6 +301,12 @@ DecodedMessage decode_message(std::span<const std::uint8_t> bytes) {
             break;
         case Tag::Bye:
             decoded.message = Bye{};
+            break;
+        case Tag::Ping:
+            decoded.message = Ping{in.u32()};
+            break;
+        case Tag::Pong:
+            decoded.message = Pong{in.u32()};
             break;
         default:
             decoded.error = "a message of unknown kind " + std::to_string(bytes[0]);

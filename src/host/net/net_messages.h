@@ -16,7 +16,8 @@ namespace vornlisk {
 // is one packet: a kind byte, then little-endian fields. Only input travels;
 // each side runs the whole game itself.
 // 2: the rules for each side's keys, and the host's refusal.
-constexpr std::uint16_t net_protocol_version = 2;
+// 3: Ping and Pong, the round trip through a room server.
+constexpr std::uint16_t net_protocol_version = 3;
 // The room server holds every message to the same limit.
 constexpr std::size_t max_packet_bytes = room::max_message_bytes;
 constexpr std::size_t max_identity_text = 64;  // program version, commit
@@ -109,7 +110,18 @@ struct Pause {
 // The sender's program has ended on its own.
 struct Bye {};
 
-using Message = std::variant<Hello, Welcome, Refusal, Ready, Start, Inputs, StateHash, Delay, Pause, Bye>;
+// A link with no round trip of its own (WebSocket through a room server)
+// measures it end to end: the other side answers each Ping with a Pong of
+// the same number at once.
+struct Ping {
+    std::uint32_t id = 0;
+};
+struct Pong {
+    std::uint32_t id = 0;
+};
+
+using Message =
+    std::variant<Hello, Welcome, Refusal, Ready, Start, Inputs, StateHash, Delay, Pause, Bye, Ping, Pong>;
 
 std::vector<std::uint8_t> encode_message(const Message& message);
 

@@ -188,8 +188,7 @@ int run_window(int argc, const char* const* argv, const Options& command_line) {
     std::optional<Lockstep> lockstep;
     if (session.link)
         lockstep.emplace(*session.link,
-                         Lockstep::Settings{options.host ? NetSide::Host : NetSide::Joiner,
-                                            session.input_delay_ms, session.adapt_delay},
+                         Lockstep::Settings{session.side, session.input_delay_ms, session.adapt_delay},
                          recording.recorder());
     audio.set_volume(settings.volume_percent);
     std::optional<ComputerInput> computer;
