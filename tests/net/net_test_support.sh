@@ -1,6 +1,6 @@
 # Shared by the network play tests: a work folder, processes to end,
-# failing with the logs of every side, and the script of a whole game.
-# Sourced; sets work and pids.
+# failing with the logs of every side, the script of a whole game and its
+# checks. Sourced; sets work and pids; uses binary and drive.
 work="$(mktemp -d)"
 pids=()
 cleanup() {
@@ -54,4 +54,42 @@ write_game_script() {
         [[ $side == joiner ]] || echo "key Space"
         echo "wait 3000"
     } >"$file"
+}
+
+# status_of PID: sets status to its exit status (in this shell, whose
+# child it is).
+status_of() {
+    status=0
+    wait "$1" || status=$?
+}
+
+# check_whole_game HOST_FOLDER JOINER_FOLDER: after the whole game of
+# write_game_script both sides took the same shots and recorded the same
+# script, and a headless run of that recording takes the same shots again.
+check_whole_game() {
+    local host="$work/$1" joiner="$work/$2" replay="$work/$1-replay" shot
+    local shots=(menu.png duel.png game_over.png farewell.png)
+    for shot in "${shots[@]}"; do
+        [[ -s "$host/$shot" ]] || fail "the host did not take $shot"
+        cmp -s "$host/$shot" "$joiner/$shot" || fail "$shot differs between host and joiner"
+    done
+    cmp -s "$host/menu.png" "$host/duel.png" && fail "the duel shot shows the menu"
+    cmp -s "$host/session.txt" "$joiner/session.txt" || fail "the two recordings differ"
+    grep -q '^key 8$' "$host/session.txt" || fail "the joiner's Up did not become BRYX's 8"
+    grep -q '^key Left$' "$host/session.txt" || fail "the host's 4 did not become KALDREN's Left"
+    mkdir -p "$replay"
+    (cd "$replay" && "$binary" --headless --script "$host/session.txt" >out 2>err) ||
+        fail "the recording did not replay to a normal ending"
+    for shot in "${shots[@]}"; do
+        cmp -s "$host/$shot" "$replay/$shot" || fail "$shot differs between the game and its replay"
+    done
+    echo "whole game: both sides and the replay took the same ${#shots[@]} shots"
+}
+
+# make_other_drive: $work/other_drive, the bundled sprites with one byte of
+# one sprite changed.
+make_other_drive() {
+    cp -r "$drive" "$work/other_drive"
+    chmod -R u+w "$work/other_drive"
+    printf 'X' | dd of="$work/other_drive/Spell1.gif" bs=1 seek=20 conv=notrunc status=none
 }

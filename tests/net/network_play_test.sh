@@ -47,13 +47,6 @@ start_joiner() {
     pids+=("$joiner_pid")
 }
 
-# status_of PID: sets status to its exit status (in this shell, whose
-# child it is).
-status_of() {
-    status=0
-    wait "$1" || status=$?
-}
-
 # The two sides' scripts: KALDREN's keys on the host, which also works the
 # menu, BRYX's on the joiner, with shots at the same virtual times.
 write_game_script "$work/kaldren.txt" host
@@ -67,22 +60,7 @@ status_of "$host_pid"
 host_status=$status
 [[ "$host_status" == 0 && "$joiner_status" == 0 ]] ||
     fail "a whole game ended with status $host_status on the host and $joiner_status on the joiner"
-shots=(menu.png duel.png game_over.png farewell.png)
-for shot in "${shots[@]}"; do
-    [[ -s "$work/host/$shot" ]] || fail "the host did not take $shot"
-    cmp -s "$work/host/$shot" "$work/joiner/$shot" || fail "$shot differs between host and joiner"
-done
-cmp -s "$work/host/menu.png" "$work/host/duel.png" && fail "the duel shot shows the menu"
-cmp -s "$work/host/session.txt" "$work/joiner/session.txt" || fail "the two recordings differ"
-grep -q '^key 8$' "$work/host/session.txt" || fail "the joiner's Up did not become BRYX's 8"
-grep -q '^key Left$' "$work/host/session.txt" || fail "the host's 4 did not become KALDREN's Left"
-mkdir -p "$work/replay"
-(cd "$work/replay" && "$binary" --headless --script ../host/session.txt >out 2>err) ||
-    fail "the recording did not replay to a normal ending"
-for shot in "${shots[@]}"; do
-    cmp -s "$work/host/$shot" "$work/replay/$shot" || fail "$shot differs between the game and its replay"
-done
-echo "whole game: both sides and the replay took the same ${#shots[@]} shots"
+check_whole_game host joiner
 
 # A session in the menu for longer than any test runs.
 printf 'wait 86400000\nwait 86400000\n' >"$work/long.txt"
@@ -168,9 +146,7 @@ echo "SIGHUP ends a headless run with status 0"
 # Other drive A: files on the joiner: one byte of one sprite changed. The
 # joiner says so and exits 2; the host says so in one line and waits on,
 # and then plays with a joiner of the same files.
-cp -r "$drive" "$work/other_drive"
-chmod -R u+w "$work/other_drive"
-printf 'X' | dd of="$work/other_drive/Spell1.gif" bs=1 seek=20 conv=notrunc status=none
+make_other_drive
 printf 'wait 1000\n' >"$work/short.txt"
 start_host drive_host "$work/short.txt"
 start_joiner drive_joiner "$work/long.txt" --drive-a "$work/other_drive"

@@ -87,7 +87,6 @@ NetSession room_session(const RoomAddress& where, const Welcome& game, std::opti
     target.subprotocol = std::string(room::subprotocol);
     target.max_message_bytes = room::max_message_bytes;
     target.ping_interval_ms = room::ping_interval_ms;
-    target.idle_limit_ms = room::idle_limit_ms;
     waiting.show("going into the room " + where.name + " on " + where.server);
     OpenedChannel opened = open_websocket(target, connect_wait_ms);
     if (!opened.channel) {

@@ -44,7 +44,7 @@ using Lowest = std::conditional_t<Secure, beast::ssl_stream<beast::tcp_stream>, 
 template <bool Secure>
 class Channel final : private ChannelBase, public WebSocketChannel {
 public:
-    explicit Channel(const WebSocketTarget& target) : target_(target), ws_(make_stream()), ping_timer_(io) {}
+    explicit Channel(const WebSocketTarget& target) : target_(target), ws_(make_stream()) {}
     ~Channel() override = default;
     Channel(const Channel&) = delete;
     Channel& operator=(const Channel&) = delete;
@@ -70,7 +70,6 @@ public:
     void close(int wait_ms) override {
         if (closed_) return;
         const Clock::time_point deadline = Clock::now() + Milliseconds(wait_ms);
-        ping_timer_.cancel();
         run_until([this] { return outgoing_.empty() || closed_; }, remaining_ms(deadline));
         if (closed_) return;
         bool done = false;
@@ -153,23 +152,10 @@ private:
         });
     }
 
-    void ping_later() {
-        ping_timer_.expires_after(Milliseconds(target_.ping_interval_ms));
-        ping_timer_.async_wait([this](beast::error_code error) {
-            if (error || closed_) return;
-            if (!pinging_) {
-                pinging_ = true;
-                ws_.async_ping({}, [this](beast::error_code) { pinging_ = false; });
-            }
-            ping_later();
-        });
-    }
-
     // The connection is over: what the other end said, or what broke.
     void end(beast::error_code error) {
         if (closed_) return;
         closed_ = true;
-        ping_timer_.cancel();
         Incoming ending;
         ending.kind = Incoming::Kind::Closed;
         if (error == websocket::error::closed) {
@@ -181,7 +167,7 @@ private:
             ws_.async_close(websocket::close_code::too_big, [](beast::error_code) {});
         } else if (error == beast::error::timeout) {
             ending.timed_out = true;
-            ending.text = "nothing heard for " + std::to_string(target_.idle_limit_ms / 1000) + " s";
+            ending.text = "nothing heard for " + std::to_string(2 * target_.ping_interval_ms / 1000) + " s";
         } else {
             ending.text = error.message();
         }
@@ -190,12 +176,10 @@ private:
 
     WebSocketTarget target_;
     websocket::stream<Lowest<Secure>> ws_;
-    asio::steady_timer ping_timer_;
     beast::flat_buffer read_buffer_;
     std::deque<std::vector<std::uint8_t>> outgoing_;
     std::deque<Incoming> incoming_;
     bool writing_ = false;
-    bool pinging_ = false;
     bool closed_ = false;
 };
 
@@ -266,8 +250,10 @@ OpenedChannel Channel<Secure>::open(int timeout_ms) {
     tcp_stream.expires_never();
     websocket::stream_base::timeout limits;
     limits.handshake_timeout = Milliseconds(std::max(remaining_ms(deadline), 1));
-    limits.idle_timeout = Milliseconds(target_.idle_limit_ms);
-    limits.keep_alive_pings = false;  // this channel pings on its own timer
+    // Beast pings when its timer has run half the idle time, and gives up
+    // when nothing came in since the last ping.
+    limits.idle_timeout = Milliseconds(2 * target_.ping_interval_ms);
+    limits.keep_alive_pings = true;
     ws_.set_option(limits);
     const std::string subprotocol = target_.subprotocol;
     ws_.set_option(websocket::stream_base::decorator([subprotocol](websocket::request_type& request) {
@@ -289,7 +275,6 @@ OpenedChannel Channel<Secure>::open(int timeout_ms) {
         return failed(Failure::Unreachable, "the server does not speak " + subprotocol);
 
     read_next();
-    ping_later();
     return {};
 }
 

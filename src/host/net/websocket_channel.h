@@ -17,8 +17,9 @@ struct WebSocketTarget {
     std::string path;
     std::string subprotocol;  // offered in the upgrade; the server must take it
     std::size_t max_message_bytes = 0;
-    int ping_interval_ms = 0;  // a ping goes out this often
-    int idle_limit_ms = 0;     // nothing heard for this long ends the connection
+    // A ping goes out this often; nothing heard for two of them ends the
+    // connection.
+    int ping_interval_ms = 0;
 };
 
 // One WebSocket connection, moved on only by the calls of its owner (it has
@@ -35,7 +36,7 @@ public:
         // Closed: the close frame's code, 0 when the connection broke off
         // without one.
         std::uint16_t close_code = 0;
-        bool timed_out = false;  // Closed: nothing heard for the idle limit
+        bool timed_out = false;  // Closed: nothing heard for two ping intervals
         bool too_large = false;  // Closed: a message over max_message_bytes came
     };
 

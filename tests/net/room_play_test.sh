@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# Network play through a room of vornlisk-server, all on this machine's
+# loopback: headless games that both type the same --room, the first in
+# the room hosting.
+#  - A whole game: both sides take the same screenshots and record the same
+#    script, and one headless run of that recording takes them again.
+#  - A third member is refused (exit 2, "the room NAME is full") and leaves
+#    the game alone; a server with no room for another room says so (exit 2).
+#  - A killed member ends the other with status 1 and "the other player
+#    left"; a killed server ends both with status 1 and "the server closed
+#    the game: ..." (the times it took are printed, not checked).
+#  - Other drive A: files on the joiner: both sides say so and exit 2.
+#  - No server at the address: "cannot reach SERVER: ..." and status 1;
+#    TLS to a server whose certificate the game does not trust: "the
+#    certificate of SERVER is not trusted: ..." and status 1.
+#   room_play_test.sh VORNLISK_BINARY VORNLISK_SERVER_BINARY
+set -euo pipefail
+
+binary="$(realpath "$1")"
+server_binary="$(realpath "$2")"
+drive="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/drive_a"
+source "$(dirname "${BASH_SOURCE[0]}")/net_test_support.sh"
+
+# start_server [options]: a server on a free loopback port in the
+# background; sets server_pid and server (its address).
+start_server() {
+    mkdir -p "$work/server"
+    "$server_binary" --listen 127.0.0.1:0 "$@" >"$work/server/out" 2>"$work/server/err" &
+    server_pid=$!
+    pids+=("$server_pid")
+    local port=""
+    for _ in $(seq 200); do
+        port=$(sed -nE 's/.*listening on 127\.0\.0\.1 port ([0-9]+).*/\1/p' "$work/server/out" "$work/server/err")
+        [[ -n "$port" ]] && break
+        sleep 0.05
+    done
+    [[ -n "$port" ]] || fail "the server did not say its port"
+    server="127.0.0.1:$port"
+}
+
+# start_member FOLDER SCRIPT ROOM [options]: a game in the room in the
+# background; sets member_pid.
+start_member() {
+    local folder="$work/$1" script="$2" room="$3"
+    shift 3
+    mkdir -p "$folder"
+    (cd "$folder" && exec "$binary" --headless --script "$script" --room "$room" "$@" >out 2>err) &
+    member_pid=$!
+    pids+=("$member_pid")
+}
+
+# wait_for_line FOLDER TEXT: until the member's stdout holds TEXT.
+wait_for_line() {
+    for _ in $(seq 400); do
+        grep -q "$2" "$work/$1/out" 2>/dev/null && return 0
+        sleep 0.05
+    done
+    fail "$1 did not say \"$2\""
+}
+
+# A host waiting in its room, then a joiner: sets host_pid and joiner_pid.
+start_pair() {
+    local room="$1" host_script="$2" joiner_script="$3"
+    shift 3
+    start_member "$room-host" "$host_script" "$server/$room" "$@"
+    host_pid=$member_pid
+    wait_for_line "$room-host" "waiting in the room $room"
+    start_member "$room-joiner" "$joiner_script" "$server/$room" "$@"
+    joiner_pid=$member_pid
+}
+
+# expect_ending FOLDER STATUS_WANTED TEXT: the member's status and its line.
+expect_ending() {
+    [[ "$status" == "$2" ]] || fail "$1 ended with status $status, not $2"
+    grep -q "$3" "$work/$1/err" || fail "$1 did not say \"$3\""
+}
+
+start_server
+
+write_game_script "$work/kaldren.txt" host
+write_game_script "$work/bryx.txt" joiner
+start_pair whole "$work/kaldren.txt" "$work/bryx.txt" --record session.txt
+status_of "$joiner_pid"
+joiner_status=$status
+status_of "$host_pid"
+[[ "$status" == 0 && "$joiner_status" == 0 ]] ||
+    fail "a whole game ended with status $status on the host and $joiner_status on the joiner"
+grep -q 'joined the room whole' "$work/whole-joiner/out" || fail "the joiner did not say it joined"
+check_whole_game whole-host whole-joiner
+
+# A session in the menu for longer than any test runs.
+printf 'wait 86400000\nwait 86400000\n' >"$work/long.txt"
+start_pair long "$work/long.txt" "$work/long.txt"
+wait_for_line long-host "the other player joined the room"
+start_member third "$work/long.txt" "$server/LONG"
+status_of "$member_pid"
+expect_ending third 2 "the room LONG is full"
+kill -0 "$host_pid" 2>/dev/null && kill -0 "$joiner_pid" 2>/dev/null || fail "a third member ended the game"
+[[ ! -s "$work/long-host/err" && ! -s "$work/long-joiner/err" ]] || fail "a third member disturbed the game"
+echo "a third member was refused; the game went on"
+
+kill -9 "$joiner_pid"
+killed_at=$(date +%s%N)
+status_of "$host_pid"
+echo "killed joiner: the host ended after $((($(date +%s%N) - killed_at) / 1000000)) ms"
+expect_ending long-host 1 "the other player left"
+
+start_pair killed "$work/long.txt" "$work/long.txt"
+wait_for_line killed-host "the other player joined the room"
+kill -9 "$server_pid"
+killed_at=$(date +%s%N)
+for side in host joiner; do
+    pid_name="${side}_pid"
+    status_of "${!pid_name}"
+    echo "killed server: the $side ended after $((($(date +%s%N) - killed_at) / 1000000)) ms"
+    expect_ending "killed-$side" 1 "the server closed the game: "
+done
+
+start_server --max-rooms 1
+make_other_drive
+start_member drive-host "$work/long.txt" "$server/drive"
+host_pid=$member_pid
+wait_for_line drive-host "waiting in the room drive"
+start_member drive-joiner "$work/long.txt" "$server/drive" --drive-a "$work/other_drive"
+joiner_pid=$member_pid
+status_of "$joiner_pid"
+expect_ending drive-joiner 2 "drive A: files differ"
+status_of "$host_pid"
+[[ "$status" == 2 ]] || fail "the host ended with status $status after other drive A: files, not 2"
+[[ $(wc -l <"$work/drive-joiner/err") == 1 ]] || fail "the joiner said more than one line of other drive A: files"
+echo "other drive A: files: the joiner said so and exited 2"
+
+start_member alone "$work/long.txt" "$server/alone"
+wait_for_line alone "waiting in the room alone"
+start_member no_room_left "$work/long.txt" "$server/another"
+status_of "$member_pid"
+expect_ending no_room_left 2 "the server is full"
+echo "a server with no room for another room: said so, status 2"
+
+kill -9 "$server_pid"
+start_member nowhere "$work/long.txt" "$server/nowhere"
+status_of "$member_pid"
+expect_ending nowhere 1 "cannot reach $server: "
+
+# A TLS server with a certificate of its own that the game is not told to
+# trust (SSL_CERT_FILE names another one).
+openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -addext subjectAltName=DNS:localhost \
+    -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
+openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=other -keyout "$work/other_key.pem" \
+    -out "$work/other_cert.pem" 2>/dev/null
+mkdir -p "$work/tls"
+openssl s_server -accept 127.0.0.1:0 -cert "$work/cert.pem" -key "$work/key.pem" -www \
+    >"$work/tls/out" 2>"$work/tls/err" </dev/null &
+pids+=($!)
+tls_port=""
+for _ in $(seq 200); do
+    tls_port=$(sed -nE 's/^ACCEPT .*:([0-9]+)$/\1/p' "$work/tls/out")
+    [[ -n "$tls_port" ]] && break
+    sleep 0.05
+done
+[[ -n "$tls_port" ]] || fail "openssl s_server did not say its port"
+SSL_CERT_FILE="$work/other_cert.pem" start_member untrusted "$work/long.txt" "wss://localhost:$tls_port/room"
+status_of "$member_pid"
+expect_ending untrusted 1 "the certificate of wss://localhost:$tls_port is not trusted: "
+echo "no server, an untrusted certificate: said so, status 1"
