@@ -172,6 +172,22 @@ TEST(Options, unusable_command_lines_name_the_fault) {
         {{"--host", "5000", "--input-delay", "1001"}, "--input-delay needs a whole number from 0 to 1000"},
         {{"--headless", "--script", "s.txt", "--record", "r.txt"},
          "--record with --headless is for network play or --computer: a script alone has nothing to record"},
+        {{"--room", "example.org/x", "--host", "5000"}, "--room excludes --host and --join"},
+        {{"--join", "127.0.0.1:5000", "--room", "example.org/x"}, "--room excludes --host and --join"},
+        {{"--room", "example.org"}, "--room needs SERVER/NAME"},
+        {{"--room", "example.org/"}, "a room name of 1 to 32 letters"},
+        {{"--room", "example.org/a_b"}, "a room name of 1 to 32 letters"},
+        {{"--room", "example.org/abcdefghijklmnopqrstuvwxyz0123456"}, "a room name of 1 to 32 letters"},
+        {{"--room", "/duel"}, "needs a server before the room's name"},
+        {{"--room", "http://example.org/duel"}, "takes ws:// or wss:// servers"},
+        {{"--room", "ex ample.org/duel"}, "is no host name or address"},
+        {{"--room", "example.org:0/duel"}, "the port must be a whole number from 1 to 65535"},
+        {{"--room", "example.org:65536/duel"}, "the port must be"},
+        {{"--room", "example.org:/duel"}, "the port must be"},
+        {{"--room", "example.org:+80/duel"}, "the port must be"},
+        {{"--room", "[::1/duel"}, "needs its closing ]"},
+        {{"--room", "[example]/duel"}, "is no IPv6 address"},
+        {{"--room", "[::1]80/duel"}, "expected :PORT after the IPv6 address"},
         {{"--config", ""}, "--config needs a file name"},
         {{"--computer", "merlin"}, "--computer needs none, kaldren, bryx or both, not \"merlin\""},
         {{"--computer", "Bryx"}, "--computer needs none, kaldren, bryx or both"},
@@ -192,6 +208,39 @@ TEST(Options, unusable_command_lines_name_the_fault) {
         EXPECT_FALSE(parsed.ok()) << c.args[0];
         EXPECT_NE(parsed.error.find(c.fault), std::string::npos) << c.args[0] << " gave: " << parsed.error;
         EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
+    }
+}
+
+// The three spellings of a server, with and without a port; the name as typed.
+TEST(Options, room_addresses_are_taken) {
+    struct Case {
+        const char* text;
+        bool secure;
+        const char* host;
+        int port;
+        const char* server;
+    };
+    const Case cases[] = {
+        {"example.org/Duel-7", false, "example.org", 8027, "example.org"},
+        {"ws://example.org:80/Duel-7", false, "example.org", 80, "ws://example.org:80"},
+        {"wss://play.example.org/Duel-7", true, "play.example.org", 8027, "wss://play.example.org"},
+        {"wss://127.0.0.1:65535/Duel-7", true, "127.0.0.1", 65535, "wss://127.0.0.1:65535"},
+        {"ws://[::1]:9000/Duel-7", false, "::1", 9000, "ws://[::1]:9000"},
+        {"[fe80::1]/Duel-7", false, "fe80::1", 8027, "[fe80::1]"},
+    };
+    for (const Case& c : cases) {
+        const ParsedOptions parsed = parse({"--room", c.text, "--input-delay", "30"});
+        ASSERT_TRUE(parsed.ok()) << c.text << ": " << parsed.error;
+        ASSERT_TRUE(parsed.options.room) << c.text;
+        const RoomAddress& room = *parsed.options.room;
+        EXPECT_EQ(room.secure, c.secure) << c.text;
+        EXPECT_EQ(room.host, c.host) << c.text;
+        EXPECT_EQ(room.port, c.port) << c.text;
+        EXPECT_EQ(room.server, c.server) << c.text;
+        EXPECT_EQ(room.name, "Duel-7") << c.text;
+        EXPECT_EQ(room.path(), "/room/Duel-7") << c.text;
+        EXPECT_TRUE(parsed.options.network());
+        EXPECT_EQ(parsed.options.input_delay_ms, 30);
     }
 }
 
@@ -247,12 +296,17 @@ TEST(Options, network_play_takes_its_endpoints) {
 TEST(Options, help_lists_every_option) {
     EXPECT_TRUE(parse({"--help", "--headless"}).options.help);
     const std::string help = help_text();
-    for (const char* name :
-         {"-h, --help",          "--version",        "--headless",       "--script FILE",
-          "--drive-a DIR",       "--speed P",        "--clock HH:MM:SS", "--audio-out FILE.wav",
-          "--shots DIR",         "--no-mouse",       "--scale N",        "--fullscreen",
-          "--integer-scaling",   "--mute",           "--record FILE",    "--host [ADDRESS:]PORT",
-          "--join ADDRESS:PORT", "--input-delay MS", "--config FILE",    "--write-config"})
+    for (const char* name : {"-h, --help",          "--version",
+                             "--headless",          "--script FILE",
+                             "--drive-a DIR",       "--speed P",
+                             "--clock HH:MM:SS",    "--audio-out FILE.wav",
+                             "--shots DIR",         "--no-mouse",
+                             "--scale N",           "--fullscreen",
+                             "--integer-scaling",   "--mute",
+                             "--record FILE",       "--host [ADDRESS:]PORT",
+                             "--join ADDRESS:PORT", "--room SERVER/NAME",
+                             "--input-delay MS",    "--config FILE",
+                             "--write-config"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
     for (const char* hotkey : {"Alt+Enter", "F11", "F12", "Pause"})
         EXPECT_NE(help.find(hotkey), std::string::npos) << hotkey;

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         IncludeCase{"common_host_includes_the_headless_host", "host/common/game_run.cpp",
                     "#include \"host/headless/wav_writer.h\"",
                     "host/common may not include \"host/headless/wav_writer.h\" (it may include flow, duel, "
-                    "assets, presentation, data, platform, computer)"},
+                    "assets, presentation, data, platform, computer, room)"},
         IncludeCase{"game_includes_the_computer", "duel/duel_loop.cpp", "#include \"computer/computer.h\"",
                     "duel may not include \"computer/computer.h\" (it may include data, platform)"},
         IncludeCase{

@@ -125,7 +125,7 @@ const std::vector<OptionRule>& option_rules() {
         {"--join", "ADDRESS:PORT", "network play: join the game of the player at ADDRESS",
          endpoint(&Options::join, parse_join_endpoint)},
         {"--room", "SERVER/NAME",
-         "network play through a room server (ws://, wss:// or plain HOST[:PORT]); the first to come hosts",
+         "network play in a room of a room server (ws://, wss:// or HOST[:PORT]); the first in it hosts",
          [](Options& options, std::string_view value) {
              ParsedRoomAddress parsed = parse_room_address(value);
              if (!parsed.ok()) return parsed.error;
