@@ -44,6 +44,12 @@ target_include_directories(Boost::headers SYSTEM INTERFACE ${libraries}/include)
 # Beast's files as Windows files (a HANDLE), not C streams.
 target_compile_definitions(Boost::headers INTERFACE _WIN32_WINNT=0x0A00 BOOST_BEAST_USE_WIN32_FILE=1)
 target_link_libraries(Boost::headers INTERFACE ws2_32 mswsock)
+# OpenSSL for the room link's wss.
+add_library(OpenSSL::Crypto INTERFACE IMPORTED)
+target_include_directories(OpenSSL::Crypto SYSTEM INTERFACE ${libraries}/include)
+target_link_libraries(OpenSSL::Crypto INTERFACE ${libraries}/lib/libcrypto.a ws2_32 crypt32 bcrypt)
+add_library(OpenSSL::SSL INTERFACE IMPORTED)
+target_link_libraries(OpenSSL::SSL INTERFACE ${libraries}/lib/libssl.a OpenSSL::Crypto)
 
 add_library(toml11::toml11 INTERFACE IMPORTED)
 target_include_directories(toml11::toml11 SYSTEM INTERFACE ${libraries}/include)
