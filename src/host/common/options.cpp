@@ -34,6 +34,8 @@ struct OptionRule {
     std::string_view help;
     // Stores the value; returns what is wrong with it, or an empty text.
     std::function<std::string(Options&, std::string_view)> apply;
+    // In the help, on the line of the option before, whose help this one's replaces.
+    bool shares_line = false;
 };
 
 std::function<std::string(Options&, std::string_view)> flag(bool Options::*field) {
@@ -96,7 +98,7 @@ std::function<std::string(Options&, std::string_view)> endpoint(
 const std::vector<OptionRule>& option_rules() {
     static const std::vector<OptionRule> rules = {
         {"--help", "", "show this list and exit", flag(&Options::help)},
-        {"--version", "", "print the version and exit", flag(&Options::version)},
+        {"--version", "", "show this list (--version: the version) and exit", flag(&Options::version), true},
         {"--headless", "", "run without a window, driven by --script", flag(&Options::headless)},
         {"--script", "FILE", "the input script to play (see vornlisk(6))", path(&Options::script)},
         {"--drive-a", "DIR", "the folder that stands for drive A: (default: the bundled sprites)",
@@ -264,16 +266,23 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Options& st
 
 std::string help_text() {
     // One screen of 24 lines: the usage and the window's keys share the first
-    // (vornlisk(6) says what the keys do).
+    // (vornlisk(6) says what the keys do), and so do --help and --version.
     std::string text = "Usage: vornlisk [options]   window keys: Alt+Enter, F11 (held), F12, Pause\n";
+    std::vector<std::pair<std::string, std::string_view>> lines;  // the options, what they do
     for (const OptionRule& rule : option_rules()) {
         std::string left = "      ";
         for (const auto& [short_name, long_name] : short_options)
             if (long_name == rule.name) left = "  " + std::string(short_name) + ", ";
         left += rule.name;
         if (!rule.value_name.empty()) left += " " + std::string(rule.value_name);
+        if (rule.shares_line && !lines.empty())
+            lines.back() = {lines.back().first + ", " + std::string(rule.name), rule.help};
+        else
+            lines.emplace_back(left, rule.help);
+    }
+    for (auto& [left, help] : lines) {
         left.resize(std::max<std::size_t>(left.size() + 1, 30), ' ');
-        text += left + std::string(rule.help) + "\n";
+        text += left + std::string(help) + "\n";
     }
     return text;
 }
