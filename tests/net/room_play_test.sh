@@ -13,6 +13,9 @@
 #  - No server at the address: "cannot reach SERVER: ..." and status 1;
 #    TLS to a server whose certificate the game does not trust: "the
 #    certificate of SERVER is not trusted: ..." and status 1.
+#  - wss through nginx as the server's TLS front, with the test's own
+#    certificate (SSL_CERT_FILE), one side by name and one by address: both
+#    play to the end and take the same shot.
 #   room_play_test.sh VORNLISK_BINARY VORNLISK_SERVER_BINARY
 set -euo pipefail
 
@@ -20,6 +23,7 @@ binary="$(realpath "$1")"
 server_binary="$(realpath "$2")"
 drive="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/drive_a"
 source "$(dirname "${BASH_SOURCE[0]}")/net_test_support.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../server/nginx_front_lib.sh"
 
 # start_server [options]: a server on a free loopback port in the
 # background; sets server_pid and server (its address).
@@ -163,3 +167,19 @@ SSL_CERT_FILE="$work/other_cert.pem" start_member untrusted "$work/long.txt" "ws
 status_of "$member_pid"
 expect_ending untrusted 1 "the certificate of wss://localhost:$tls_port is not trusted: "
 echo "no server, an untrusted certificate: said so, status 1"
+
+start_nginx_front "$server_binary" || fail "nginx did not start in front of the server"
+printf 'wait 3000\nshot intro.png\nwait 1000\n' >"$work/short.txt"
+SSL_CERT_FILE="$certificate" start_member tls-host "$work/short.txt" "wss://localhost:$nginx_port/tls"
+host_pid=$member_pid
+wait_for_line tls-host "waiting in the room tls"
+SSL_CERT_FILE="$certificate" start_member tls-joiner "$work/short.txt" "wss://127.0.0.1:$nginx_port/TLS"
+joiner_pid=$member_pid
+for side in host joiner; do
+    pid_name="${side}_pid"
+    status_of "${!pid_name}"
+    [[ "$status" == 0 ]] || fail "the $side through nginx ended with status $status"
+done
+[[ -s "$work/tls-host/intro.png" ]] || fail "the host through nginx took no shot"
+cmp -s "$work/tls-host/intro.png" "$work/tls-joiner/intro.png" || fail "the two sides through nginx differ"
+echo "wss through nginx: both played to the end"
