@@ -4,6 +4,10 @@
 work="$(mktemp -d)"
 pids=()
 cleanup() {
+    # SIGTERM first: nginx's master ends its workers, which SIGKILL would
+    # leave holding the test's output open.
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    sleep 0.3
     for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
     rm -rf "$work"
 }
