@@ -2,6 +2,7 @@
 
 #include "host/common/options.h"
 #include "host/common/waiting.h"
+#include "host/net/net_options.h"
 #include "host/net/net_session.h"
 
 namespace vornlisk {
@@ -10,9 +11,5 @@ namespace vornlisk {
 // side's identity (its program and drive A: files); waiting shows what is
 // waited for and may give up.
 NetSession open_net_session(const Options& options, Waiting& waiting);
-
-// The machine of a network game: this side's drive A: folder and sound, the
-// host's speed, time of day and mouse.
-MachineOptions network_machine_options(const Options& options, const Welcome& game);
 
 }  // namespace vornlisk

@@ -77,7 +77,7 @@ bool wait_for(RoomLink& link, NetSession& session, Done done, int limit_ms, Wait
 }  // namespace
 
 NetSession room_session(const RoomAddress& where, const Welcome& game, std::optional<int> fixed_delay_ms,
-                        Waiting& waiting) {
+                        Waiting& waiting, WebSocketOpener open) {
     NetSession session;
     WebSocketTarget target;
     target.secure = where.secure;
@@ -88,7 +88,7 @@ NetSession room_session(const RoomAddress& where, const Welcome& game, std::opti
     target.max_message_bytes = room::max_message_bytes;
     target.ping_interval_ms = room::ping_interval_ms;
     waiting.show("going into the room " + where.name + " on " + where.server);
-    OpenedChannel opened = open_websocket(target, connect_wait_ms);
+    OpenedChannel opened = open(target, connect_wait_ms);
     if (!opened.channel) {
         session.exit_status = opening_failed(opened, where);
         return session;

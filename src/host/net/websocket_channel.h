@@ -59,5 +59,6 @@ struct OpenedChannel {
 
 // Connects, shakes hands (TLS, then the upgrade) within timeout_ms.
 OpenedChannel open_websocket(const WebSocketTarget& target, int timeout_ms);
+using WebSocketOpener = OpenedChannel (*)(const WebSocketTarget& target, int timeout_ms);
 
 }  // namespace vornlisk

@@ -7,6 +7,18 @@ extern "C" {
 // Gives the browser its turn until its next animation frame; a hidden tab
 // has none, so the game stays where it is until the tab is shown again.
 void vornlisk_page_wait_frame(void);
+// Gives the browser its turn for up to ms milliseconds (0: at once), in a
+// hidden tab as well, for waits on the network.
+void vornlisk_page_wait_ms(int ms);
+// The page's WebSocket (page_websocket.h): opens one to url offering the
+// subprotocol, sends a binary message on it, closes it.
+void vornlisk_page_socket_open(const char* url, const char* subprotocol);
+void vornlisk_page_socket_send(const std::uint8_t* bytes, int count);
+void vornlisk_page_socket_close(void);
+// Online: what is waited for (one line), and the side this page plays
+// once the room is joined (0 the host, KALDREN; 1 the joiner, BRYX).
+void vornlisk_page_waiting(const char* line);
+void vornlisk_page_room_side(int side);
 // Shows a picture of RGBA bytes, row 0 first.
 void vornlisk_page_present(const std::uint8_t* rgba, int width, int height);
 // Queues 16-bit mono samples at 48 kHz for the page's sound.

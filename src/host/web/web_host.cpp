@@ -62,7 +62,11 @@ void WebHost::pace(Machine& machine) {
             last_frame_wall_ns_ = wall;
         }
     }
-    if (last_pace_ns_ < now / ns_per_ms * ns_per_ms) {
+    if (last_pace_ns_ < now / ns_per_ms * ns_per_ms && lockstep_ != nullptr) {
+        follow_scene(machine);
+        move_pointer_by_pads(machine);
+        step_network(machine);
+    } else if (last_pace_ns_ < now / ns_per_ms * ns_per_ms) {
         follow_scene(machine);
         move_pointer_by_pads(machine);
         deliver_pending(machine);
@@ -93,7 +97,44 @@ void WebHost::hold_while_paused(Machine& machine) {
     present_if_changed(machine);
 }
 
+void WebHost::play_online(Lockstep& lockstep) {
+    lockstep_ = &lockstep;
+    if (script_) script_input_.emplace(*script_);
+}
+
+void WebHost::step_network(Machine& machine) {
+    local_inputs_.clear();
+    deliver_pending(machine);
+    if (script_input_) script_input_->take_due(machine.clock.now_ns(), local_inputs_);
+    lockstep_->set_paused(paused_ || hidden_);
+    lockstep_->set_while_waiting([this, &machine] { wait_for_network(machine); });
+    lockstep_->step(machine, local_inputs_);
+    if (script_input_) script_input_->after_step(machine, &recorder_, quit_recorded_);
+    // After a pause the game goes on from where it stood, not at a run.
+    if (network_paused_) pacer_.restart(machine.clock.now_ns(), wall_clock_ns());
+    network_paused_ = false;
+}
+
+// While the lockstep waits for the other side or for a pause to end, the
+// page goes on showing the picture and taking shots, and may be closed.
+void WebHost::wait_for_network(Machine& machine) {
+    for (const PendingInput& input : pending_.take_shots_and_quit()) {
+        if (input.kind == PendingInput::Kind::Shot) {
+            take_screenshot(machine);
+        } else {
+            if (!quit_recorded_) recorder_.record_quit(machine.clock.now_ns());
+            quit_recorded_ = true;
+            machine.request_quit();
+        }
+    }
+    if (machine.quit_requested()) lockstep_->leave();
+    lockstep_->set_paused(paused_ || hidden_);
+    if (lockstep_->paused()) network_paused_ = true;
+    present_if_changed(machine);
+}
+
 void WebHost::program_ended(Machine& machine) {
+    if (lockstep_ != nullptr) lockstep_->program_ended(machine, quit_recorded_);
     if (!quit_recorded_) recorder_.record_quit(machine.clock.now_ns());
     quit_recorded_ = true;
     feed_audio(machine);
@@ -259,7 +300,10 @@ void WebHost::deliver_pending(Machine& machine) {
     for (const PendingInput& input : pending_.take_due()) {
         switch (input.kind) {
             case PendingInput::Kind::Key:
-                deliver_person_key(machine, input.key);
+                if (lockstep_ != nullptr)
+                    local_inputs_.push_back(net_key(input.key));
+                else
+                    deliver_person_key(machine, input.key);
                 if (input.held) repeater_.press(*input.held, input.key, now);
                 break;
             case PendingInput::Kind::Release:
@@ -269,7 +313,10 @@ void WebHost::deliver_pending(Machine& machine) {
                 repeater_.release_all();
                 break;
             case PendingInput::Kind::Mouse:
-                deliver_mouse(machine, input);
+                if (lockstep_ != nullptr)
+                    local_inputs_.push_back(net_mouse(input.x, input.y, input.buttons));
+                else
+                    deliver_mouse(machine, input);
                 break;
             case PendingInput::Kind::Shot:
                 take_screenshot(machine);
@@ -281,7 +328,12 @@ void WebHost::deliver_pending(Machine& machine) {
                 break;
         }
     }
-    for (const KeyPress& key : repeater_.take_due(now)) deliver_person_key(machine, key);
+    for (const KeyPress& key : repeater_.take_due(now)) {
+        if (lockstep_ != nullptr)
+            local_inputs_.push_back(net_key(key));
+        else
+            deliver_person_key(machine, key);
+    }
     if (!computer_) return;
     computer_inputs_.clear();
     computer_->take_due(machine, computer_inputs_);

@@ -16,6 +16,8 @@
 #include "host/common/script.h"
 #include "host/common/script_player.h"
 #include "host/common/wall_pacer.h"
+#include "host/net/lockstep.h"
+#include "host/net/script_input.h"
 #include "host/web/browser_keys.h"
 #include "platform/display_state.h"
 #include "platform/host.h"
@@ -84,7 +86,16 @@ public:
     // What the page's controls work on; the page hears of every change.
     enum class Scene { Other, Duel, Question };
 
+    // An online game: the player's input (and the script's) goes to the
+    // lockstep, which hands both sides' to the game.
+    void play_online(Lockstep& lockstep);
+    ScriptRecorder* recorder() { return &recorder_; }
+    // The tab is hidden (or shown again): online both sides pause meanwhile.
+    void set_hidden(bool hidden) { hidden_ = hidden; }
+
 private:
+    void step_network(Machine& machine);
+    void wait_for_network(Machine& machine);
     void wait_for_frame(Machine& machine);
     // Stands still while paused: the picture shows the sign, shots and the
     // game's end still act.
@@ -103,6 +114,11 @@ private:
     void feed_audio(Machine& machine);
 
     std::optional<ScriptPlayer> script_;
+    Lockstep* lockstep_ = nullptr;
+    std::optional<ScriptInput> script_input_;
+    std::vector<NetInput> local_inputs_;
+    bool hidden_ = false;
+    bool network_paused_ = false;  // the lockstep stood still in this step
     std::optional<ComputerInput> computer_;
     std::vector<PendingInput> computer_inputs_;
     std::ostringstream record_text_;

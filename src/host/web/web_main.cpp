@@ -2,6 +2,7 @@
 // the game waits for a frame, hands its events to the running host.
 #include <emscripten/emscripten.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -13,7 +14,14 @@
 #include "host/common/game_run.h"
 #include "host/common/options.h"
 #include "host/common/script.h"
+#include "host/common/waiting.h"
+#include "host/net/drive_hash.h"
+#include "host/net/handshake.h"
+#include "host/net/net_options.h"
+#include "host/net/room_session.h"
 #include "host/web/download_names.h"
+#include "host/web/page_calls.h"
+#include "host/web/page_websocket.h"
 #include "host/web/web_host.h"
 #include "platform/program_end.h"
 
@@ -28,6 +36,35 @@ std::unique_ptr<WebHost> current_host;
 bool running = false;
 // The page's screenshots so far, over every game: their names go on.
 int screenshots_taken = 0;
+
+// The player left the page's wait for the other player (vornlisk_quit).
+bool left_waiting = false;
+
+// The wait for the room on the page: it shows each line, and ends when the
+// player leaves.
+class PageWaiting : public Waiting {
+public:
+    void show(std::string_view what) override { vornlisk_page_waiting(std::string(what).c_str()); }
+    bool go_on() override { return !left_waiting; }
+};
+
+// A game in a room: the host is already made, so that the page's events
+// have somewhere to go while the room is waited for.
+int run_in_room(const Options& options) {
+    left_waiting = false;
+    PageWaiting waiting;
+    const Welcome offered = offered_game(options, own_identity(drive_a_hash(options.drive_a)));
+    NetSession session =
+        room_session(*options.room, offered, options.input_delay_ms, waiting, open_page_websocket);
+    if (!session.link) return session.exit_status;
+    vornlisk_page_room_side(session.side == NetSide::Host ? 0 : 1);
+    Lockstep lockstep(*session.link, {session.side, session.input_delay_ms, session.adapt_delay},
+                      current_host->recorder());
+    current_host->play_online(lockstep);
+    MachineOptions machine = network_machine_options(options, session.game);
+    machine.audio = !options.mute;
+    return run_game(*current_host, machine);
+}
 
 std::vector<std::string> split_lines(std::string_view text) {
     std::vector<std::string> lines;
@@ -69,6 +106,7 @@ int run(std::string_view arguments) {
         computer.emplace(parsed.options.computer, parsed.options.computer_level,
                          parsed.options.computer_seed.value_or(seed_from_wall_clock()));
     current_host = std::make_unique<WebHost>(std::move(script), screenshots_taken, std::move(computer));
+    if (parsed.options.room) return run_in_room(parsed.options);
     MachineOptions machine = machine_options(parsed.options);
     machine.audio = !parsed.options.mute;
     return run_game(*current_host, machine);
@@ -171,6 +209,7 @@ EMSCRIPTEN_KEEPALIVE void vornlisk_screenshot() {
 
 // The player leaves the game, as by closing the window.
 EMSCRIPTEN_KEEPALIVE void vornlisk_quit() {
+    vornlisk::left_waiting = true;
     if (vornlisk::running) vornlisk::current_host->quit();
 }
 
@@ -179,5 +218,23 @@ EMSCRIPTEN_KEEPALIVE const char* vornlisk_recording() {
     static std::string text;
     text = vornlisk::current_host ? vornlisk::current_host->recording() : std::string();
     return text.c_str();
+}
+
+// The page's WebSocket to the room server: opened, a message, closed.
+EMSCRIPTEN_KEEPALIVE void vornlisk_socket_opened() { vornlisk::page_socket_opened(); }
+
+EMSCRIPTEN_KEEPALIVE void vornlisk_socket_binary(const std::uint8_t* bytes, int size) {
+    if (size >= 0) vornlisk::page_socket_binary(bytes, static_cast<std::size_t>(size));
+}
+
+EMSCRIPTEN_KEEPALIVE void vornlisk_socket_text(const char* text) { vornlisk::page_socket_text(text); }
+
+EMSCRIPTEN_KEEPALIVE void vornlisk_socket_closed(int code, const char* reason, int opened) {
+    vornlisk::page_socket_closed(code, reason, opened != 0);
+}
+
+// The tab was hidden or shown: online, both sides pause meanwhile.
+EMSCRIPTEN_KEEPALIVE void vornlisk_hidden(int hidden) {
+    if (vornlisk::running) vornlisk::current_host->set_hidden(hidden != 0);
 }
 }

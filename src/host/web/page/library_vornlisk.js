@@ -6,6 +6,26 @@ mergeInto(LibraryManager.library, {
       Module['page'].waitFrame(wakeUp);
     });
   },
+  vornlisk_page_wait_ms: function (ms) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      setTimeout(wakeUp, ms);
+    });
+  },
+  vornlisk_page_socket_open: function (url, subprotocol) {
+    Module['page'].socketOpen(UTF8ToString(url), UTF8ToString(subprotocol));
+  },
+  vornlisk_page_socket_send: function (bytes, count) {
+    Module['page'].socketSend(HEAPU8.slice(bytes, bytes + count));
+  },
+  vornlisk_page_socket_close: function () {
+    Module['page'].socketClose();
+  },
+  vornlisk_page_waiting: function (line) {
+    Module['page'].waiting(UTF8ToString(line));
+  },
+  vornlisk_page_room_side: function (side) {
+    Module['page'].roomSide(side);
+  },
   vornlisk_page_present: function (rgba, width, height) {
     Module['page'].present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
   },

@@ -8,6 +8,10 @@ const params = new URLSearchParams(location.search);
 let speed = params.get('speed');
 const mute = params.has('mute');
 const scriptName = params.get('script');
+// A room on the server that served the page, or on &server=wss://HOST:PORT.
+const roomName = params.get('room');
+const roomServer = params.get('server') || `${location.protocol === 'https:' ? 'wss' : 'ws'}://${location.host}`;
+const roomAddress = roomName !== null ? `${roomServer}/${roomName}` : null;
 // The computer opponent: ?computer=MAGE&level=LEVEL and the control beside
 // the buttons; the game's own rules check the address's values.
 const computer = { mage: params.get('computer') || 'none', level: params.get('level') || 'normal' };
@@ -107,11 +111,23 @@ document.addEventListener('fullscreenchange', layout);
 const scenes = ['other', 'duel', 'question'];
 
 const pageCalls = {
+  // A hidden tab has no frames; online the game must still answer the
+  // other side meanwhile (both stand paused).
   waitFrame: (wakeUp) =>
-    requestAnimationFrame(() => {
+    (document.hidden && roomAddress !== null ? (go) => setTimeout(go, 50) : requestAnimationFrame)(() => {
       gamepads.poll();
       wakeUp();
     }),
+  // Online: what the page waits for, and the side it plays once in the room.
+  waiting: (line) => notice(line),
+  roomSide(side) {
+    steeredBy.roomSide = side === 0 ? 'host' : 'joiner';
+    state.roomSide = steeredBy.roomSide;
+    steer();
+  },
+  socketOpen: (url, subprotocol) => openSocket(url, subprotocol),
+  socketSend: (bytes) => socket && socket.readyState === WebSocket.OPEN && socket.send(bytes),
+  socketClose: () => socket && socket.close(1000),
   scene(scene) {
     state.scene = scenes[scene];
     for (const button of document.querySelectorAll('[data-answer]')) button.hidden = state.scene !== 'question';
@@ -150,7 +166,11 @@ function checkedScriptName(name) {
 async function load() {
   game = await createVornlisk({
     page: pageCalls,
-    print: (line) => console.log(line),
+    print: (line) => {
+      console.log(line);
+      // Online the game says here whom it waits for and who joined.
+      if (roomAddress !== null) notice(line.replace(/^vornlisk: /, ''));
+    },
     printErr: (line) => {
       errorLines.push(line);
       console.warn(line);
@@ -183,6 +203,11 @@ async function checkParameters() {
     const fault = game.ccall('vornlisk_option_fault', 'string', ['string'], [`${option}\n${value}`]);
     if (fault) faults.push([name, fault]);
   }
+  if (roomAddress !== null) {
+    const options = [...(computer.mage !== 'none' ? ['--computer', computer.mage] : []), '--room', roomAddress];
+    const fault = game.ccall('vornlisk_option_fault', 'string', ['string'], [options.join('\n')]);
+    if (fault) faults.push(['room', fault]);
+  }
   return faults;
 }
 
@@ -213,6 +238,7 @@ async function start() {
     writeScript(script);
     args.push('--script', script[0]);
   }
+  if (roomAddress !== null) args.push('--room', roomAddress);
   errorLines = [];
   state.state = 'running';
   pageCalls.scene(0);  // a new game starts outside the duel and the question
@@ -253,6 +279,30 @@ function coverClicked(event) {
 }
 cover.addEventListener('click', coverClicked);
 
+// The WebSocket to the room server, one at a time: what it brings goes to
+// the game, which waits for it.
+let socket = null;
+function openSocket(url, subprotocol) {
+  const opened = new WebSocket(url, subprotocol);
+  opened.binaryType = 'arraybuffer';
+  let open = false;
+  const ours = () => socket === opened && running;
+  opened.onopen = () => {
+    open = true;
+    if (ours()) callGame('vornlisk_socket_opened');
+  };
+  opened.onmessage = (event) => {
+    if (!ours()) return;
+    if (typeof event.data === 'string') callGame('vornlisk_socket_text', event.data);
+    else callGame('vornlisk_socket_binary', new Uint8Array(event.data), event.data.byteLength);
+  };
+  opened.onclose = (event) => {
+    if (ours()) callGame('vornlisk_socket_closed', event.code, event.reason, open ? 1 : 0);
+    if (socket === opened) socket = null;
+  };
+  socket = opened;
+}
+
 // Calls into the game while it waits for a frame. Not through ccall: while
 // the game is suspended ccall takes every call for one that suspends and
 // hands back a promise, keeping its arguments on the stack until the game
@@ -261,6 +311,11 @@ function callGame(name, ...args) {
   const saved = game.stackSave();
   try {
     const values = args.map((arg) => {
+      if (arg instanceof Uint8Array) {
+        const at = game.stackAlloc(arg.length);
+        game.HEAPU8.set(arg, at);
+        return at;
+      }
       if (typeof arg !== 'string') return arg;
       const size = game.lengthBytesUTF8(arg) + 1;
       const at = game.stackAlloc(size);
@@ -313,6 +368,8 @@ stage.addEventListener('contextmenu', (event) => event.preventDefault());
 
 // A hidden tab pauses the game (the browser gives it no frames) and its sound.
 document.addEventListener('visibilitychange', () => {
+  if (running) callGame('vornlisk_hidden', document.hidden ? 1 : 0);
+  if (roomAddress !== null && running) notice(document.hidden ? 'the game is paused while this tab is hidden' : '');
   if (document.hidden) releaseTouch();
   if (document.hidden && running) callGame('vornlisk_release_keys');
   if (!sound) return;

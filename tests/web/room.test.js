@@ -1,0 +1,97 @@
+// Rooms on the page, through vornlisk-server on loopback: two pages in one
+// room play a scripted game to the same shots; closing one page ends the
+// other with the native words; a third page finds the room full.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { launch, openPage, siteCopy, sourceDir, downloaded, pageState, binary } from './support.js';
+import { decodePng } from './png.js';
+
+const serverBinary = process.env.VORNLISK_SERVER_BINARY || path.join(sourceDir, 'build/bin/vornlisk-server');
+
+// vornlisk-server on a free port of 127.0.0.1 with the site.
+function roomServer(site) {
+  const server = spawn(serverBinary, ['--listen', '127.0.0.1:0', '--site', site], { stdio: ['ignore', 'ignore', 'pipe'] });
+  return new Promise((resolve, reject) => {
+    let said = '';
+    server.on('error', reject);
+    server.stderr.on('data', (chunk) => {
+      said += chunk;
+      const port = /listening on 127\.0\.0\.1 port (\d+)/.exec(said);
+      if (port) resolve({ url: `http://127.0.0.1:${port[1]}/`, close: () => server.kill('SIGTERM') });
+    });
+  });
+}
+
+// KALDREN's keys on the first page, which also works the menu; BRYX's on
+// the second. Shots at the same virtual times on both.
+const kaldren = ['wait 14000', 'shot menu.png', 'mouse 300 90 1', 'wait 20', 'mouse 300 90 0', 'wait 3000',
+  'key Right', 'key z', 'wait 300', 'shot duel.png', 'wait 500'].join('\n');
+const bryx = ['wait 14000', 'shot menu.png', 'wait 40', 'wait 3000', 'key 8', 'key 5', 'wait 260',
+  'shot duel.png', 'wait 500'].join('\n');
+
+let browsers;
+before(async () => (browsers = await Promise.all([launch(), launch(), launch()])));
+after(async () => browsers && (await Promise.all(browsers.map((browser) => browser.close()))));
+
+async function enter(browser, url) {
+  const opened = await openPage(browser, url);
+  await opened.page.click('#cover');
+  return opened;
+}
+
+test('two pages in one room play a scripted game to the same shots', async () => {
+  const server = await roomServer(siteCopy({ 'kaldren.txt': kaldren, 'bryx.txt': bryx }));
+  try {
+    const host = await enter(browsers[0], `${server.url}?room=same-shots&script=kaldren.txt&mute`);
+    await host.page.waitForFunction(() => /waiting in the room same-shots/.test(document.getElementById('notice').textContent), { timeout: 0 });
+    const joiner = await enter(browsers[1], `${server.url}?room=same-shots&script=bryx.txt&mute`);
+    for (const name of ['menu.png', 'duel.png']) {
+      const [a, b] = [decodePng(await downloaded(host.downloads, name)), decodePng(await downloaded(joiner.downloads, name))];
+      assert.ok(a.rgb.equals(b.rgb), `${name} differs between the pages`);
+    }
+    assert.equal(await host.page.evaluate(() => window.vornlisk.roomSide), 'host');
+    assert.equal(await joiner.page.evaluate(() => window.vornlisk.roomSide), 'joiner');
+  } finally {
+    server.close();
+  }
+});
+
+test('a page and a headless native game in one room take the same shots', async () => {
+  const server = await roomServer(siteCopy({ 'kaldren.txt': kaldren }));
+  try {
+    const host = await enter(browsers[0], `${server.url}?room=with-native&script=kaldren.txt&mute`);
+    await host.page.waitForFunction(() => /waiting in the room with-native/.test(document.getElementById('notice').textContent), { timeout: 0 });
+    const folder = mkdtempSync(path.join(tmpdir(), 'vornlisk-room-'));
+    writeFileSync(path.join(folder, 'bryx.txt'), bryx);
+    const native = spawnSync(binary, ['--headless', '--script', 'bryx.txt', '--room', `${server.url.replace('http', 'ws')}with-native`], { cwd: folder, encoding: 'utf8' });
+    assert.equal(native.status, 0, native.stderr);
+    for (const name of ['menu.png', 'duel.png']) {
+      const shown = decodePng(await downloaded(host.downloads, name));
+      assert.ok(shown.rgb.equals(decodePng(readFileSync(path.join(folder, name))).rgb), `${name} differs from the native game's`);
+    }
+  } finally {
+    server.close();
+  }
+});
+
+test('closing one page ends the other with "the other player left"; a third finds the room full', async () => {
+  const server = await roomServer(siteCopy({}));
+  try {
+    const host = await enter(browsers[0], `${server.url}?room=leaving&mute`);
+    await host.page.waitForFunction(() => /waiting in the room leaving/.test(document.getElementById('notice').textContent), { timeout: 0 });
+    const joiner = await enter(browsers[1], `${server.url}?room=leaving&mute`);
+    await joiner.page.waitForFunction(() => window.vornlisk.roomSide === 'joiner', { timeout: 0 });
+    const third = await enter(browsers[2], `${server.url}?room=leaving&mute`);
+    await pageState(third.page, 'ended');
+    assert.match(await third.page.evaluate(() => window.vornlisk.message), /the room leaving is full/);
+    await joiner.page.close();
+    await pageState(host.page, 'ended');
+    assert.match(await host.page.evaluate(() => window.vornlisk.message), /the other player left/);
+  } finally {
+    server.close();
+  }
+});
