@@ -81,6 +81,26 @@ std::optional<Include> include_on(std::string_view line) {
 
 }  // namespace
 
+// Network play's connections: ENet, the WebSocket client (Boost.Beast) and
+// the choice between them. The rest of host/net is the lockstep library,
+// which the page links without them: it and the page include neither them
+// nor ENet and Boost.
+std::string connection_fault(const std::string& file, const std::string& folder, const Include& include) {
+    static const std::vector<std::string> connections{"host/net/enet_session",
+                                                      "host/net/websocket_channel.cpp", "host/net/net_game"};
+    const auto is_connection = [](const std::string& name) {
+        return std::any_of(connections.begin(), connections.end(),
+                           [&](const std::string& c) { return name.starts_with(c); });
+    };
+    if (is_connection(file) || !(folder == "host/net" || folder == "host/web")) return "";
+    if (include.opening == '<' && (include.name.starts_with("enet/") || include.name.starts_with("boost/")))
+        return "only network play's connections include ENet and Boost (<" + include.name + ">)";
+    if (include.opening == '"' && is_connection(include.name))
+        return "the lockstep part of host/net and the page do not include network play's connections (\"" +
+               include.name + "\")";
+    return "";
+}
+
 const std::vector<Layer>& layers() {
     static const std::vector<Layer> order{
         {"platform", {}},
@@ -101,7 +121,9 @@ const std::vector<Layer>& layers() {
         {"host/sdl",
          {"host/net", "host/common", "flow", "duel", "assets", "presentation", "data", "platform", "room",
           "computer"}},
-        {"host/web", {"host/common", "flow", "duel", "assets", "presentation", "data", "platform", "room"}},
+        // The page plays rooms with network play's lockstep part alone.
+        {"host/web",
+         {"host/common", "flow", "duel", "assets", "presentation", "data", "platform", "room", "host/net"}},
         {"", {"host/sdl", "host/headless", "host/common", "platform"}},
     };
     return order;
@@ -143,6 +165,7 @@ std::vector<std::string> include_violations(const std::filesystem::path& src_roo
                 fault = "only host/sdl includes SDL (<" + include->name + ">)";
             else if (include->name.starts_with("emscripten") && folder != "host/web")
                 fault = "only host/web includes emscripten (<" + include->name + ">)";
+            if (fault.empty()) fault = connection_fault(relative.generic_string(), folder, *include);
             if (!fault.empty()) faults.push_back(where + std::to_string(number) + ": " + fault);
         }
     }

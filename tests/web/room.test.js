@@ -95,3 +95,34 @@ test('closing one page ends the other with "the other player left"; a third find
     server.close();
   }
 });
+
+test('Play online makes a fresh room, shows its link, and a second page joins by the link', async () => {
+  const server = await roomServer(siteCopy({}));
+  try {
+    const { page } = await openPage(browsers[0], `${server.url}?mute`);
+    await page.click('#play-online');
+    await page.waitForFunction(() => /waiting in the room/.test(document.getElementById('notice').textContent), { timeout: 0 });
+    const link = await page.$eval('#room-url', (input) => input.value);
+    const name = new URL(link).searchParams.get('room');
+    assert.match(name, /^[acdefhjkmnprtuvwxy]{12}$/);
+    assert.equal(await page.evaluate(() => location.href), link, 'the address is the link, so a reload stays in the room');
+    const joiner = await enter(browsers[1], link.replace('?', '?mute&'));
+    await joiner.page.waitForFunction(() => window.vornlisk.roomSide === 'joiner', { timeout: 0 });
+    await page.waitForFunction(() => /the other player joined/.test(document.getElementById('notice').textContent), { timeout: 0 });
+  } finally {
+    server.close();
+  }
+});
+
+test('?room with ?computer is refused on the cover with its reason', async () => {
+  const server = await roomServer(siteCopy({}));
+  try {
+    const { page } = await openPage(browsers[2], `${server.url}?room=alone&computer=bryx&mute`);
+    assert.equal(await page.evaluate(() => window.vornlisk.state), 'refused');
+    const said = await page.$eval('#cover', (cover) => cover.innerText);
+    assert.match(said, /--computer/);
+    assert.match(said, /Play without/);
+  } finally {
+    server.close();
+  }
+});

@@ -9,9 +9,16 @@ let speed = params.get('speed');
 const mute = params.has('mute');
 const scriptName = params.get('script');
 // A room on the server that served the page, or on &server=wss://HOST:PORT.
-const roomName = params.get('room');
+let roomName = params.get('room');
 const roomServer = params.get('server') || `${location.protocol === 'https:' ? 'wss' : 'ws'}://${location.host}`;
-const roomAddress = roomName !== null ? `${roomServer}/${roomName}` : null;
+let roomAddress = roomName !== null ? `${roomServer}/${roomName}` : null;
+
+// A fresh room's name: 12 letters that no one takes for another (no i, l,
+// o, b, g, q, s or z), some 48 bits, so that strangers do not meet by chance.
+function freshRoomName() {
+  const letters = 'acdefhjkmnprtuvwxy';
+  return Array.from(crypto.getRandomValues(new Uint32Array(12)), (n) => letters[n % letters.length]).join('');
+}
 // The computer opponent: ?computer=MAGE&level=LEVEL and the control beside
 // the buttons; the game's own rules check the address's values.
 const computer = { mage: params.get('computer') || 'none', level: params.get('level') || 'normal' };
@@ -57,6 +64,10 @@ function notice(text) {
 function dropParameters(names) {
   if (names.includes('script')) script = null;
   if (names.includes('speed')) speed = null;
+  if (names.includes('room')) {
+    roomName = roomAddress = null;
+    $('room-link').hidden = true;
+  }
   if (names.includes('computer')) computer.mage = $('computer-mage').value = 'none';
   if (names.includes('level')) computer.level = $('computer-level').value = 'normal';
   // The others as they were written ("mute", not "mute=").
@@ -391,6 +402,39 @@ button('save-recording', () => {
   if (text) download('vornlisk-recording.txt', new Blob([text], { type: 'text/plain' }));
 });
 button('open-recording', () => $('recording-file').click());
+
+// The link to the room, for the other player.
+function showRoomLink() {
+  if (roomName === null) return;
+  const link = new URL(location.pathname, location.href);
+  link.searchParams.set('room', roomName);
+  if (params.get('server')) link.searchParams.set('server', params.get('server'));
+  $('room-url').value = link.href;
+  $('room-link').hidden = false;
+}
+button('play-online', () => {
+  if (!game) return;
+  roomName = freshRoomName();
+  roomAddress = `${roomServer}/${roomName}`;
+  showRoomLink();
+  history.replaceState(null, '', $('room-url').value);
+  if (running) {
+    startNext = true;
+    callGame('vornlisk_quit');
+    return;
+  }
+  start();
+});
+button('copy-link', async () => {
+  try {
+    await navigator.clipboard.writeText($('room-url').value);
+    notice('the link is copied: send it to the other player');
+  } catch {
+    $('room-url').select();
+    notice('select the link and copy it: the browser lets the page copy nothing here');
+  }
+});
+showRoomLink();
 $('recording-file').addEventListener('change', async (event) => {
   const file = event.target.files[0];
   event.target.value = '';
