@@ -361,7 +361,9 @@ void WebHost::present_if_changed(Machine& machine) {
     const bool pointer_moved = mouse.pointer_shown() != presented_pointer_shown_ ||
                                (mouse.pointer_shown() && (mouse.pointer_x() != presented_pointer_x_ ||
                                                           mouse.pointer_y() != presented_pointer_y_));
-    const bool sign_changed = paused_ != presented_paused_;
+    // Online a pause on either side (a hidden tab too) holds both games.
+    const bool sign_shown = paused_ || (lockstep_ != nullptr && lockstep_->paused());
+    const bool sign_changed = sign_shown != presented_paused_;
     if (!pointer_moved && !sign_changed && presented_generation_ == display.generation) return;
     presented_generation_ = display.generation;
     // Screens that redraw the same picture on every pass (the menu, the text
@@ -380,10 +382,10 @@ void WebHost::present_if_changed(Machine& machine) {
     presented_pointer_shown_ = mouse.pointer_shown();
     presented_pointer_x_ = mouse.pointer_x();
     presented_pointer_y_ = mouse.pointer_y();
-    presented_paused_ = paused_;
+    presented_paused_ = sign_shown;
     convert_to_argb(render_frame(display), frame_);
     if (mouse.pointer_shown()) draw_mouse_pointer(frame_, mouse.pointer_x(), mouse.pointer_y());
-    if (paused_) draw_pause_sign(frame_);
+    if (sign_shown) draw_pause_sign(frame_);
     to_rgba(frame_, rgba_);
     vornlisk_page_present(reinterpret_cast<const std::uint8_t*>(rgba_.data()), frame_.width, frame_.height);
 }
