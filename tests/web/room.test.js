@@ -3,28 +3,12 @@
 // other with the native words; a third page finds the room full.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { launch, openPage, siteCopy, sourceDir, downloaded, pageState, binary } from './support.js';
+import { launch, openPage, siteCopy, downloaded, pageState, binary, roomServer } from './support.js';
 import { decodePng } from './png.js';
-
-const serverBinary = process.env.VORNLISK_SERVER_BINARY || path.join(sourceDir, 'build/bin/vornlisk-server');
-
-// vornlisk-server on a free port of 127.0.0.1 with the site.
-function roomServer(site) {
-  const server = spawn(serverBinary, ['--listen', '127.0.0.1:0', '--site', site], { stdio: ['ignore', 'ignore', 'pipe'] });
-  return new Promise((resolve, reject) => {
-    let said = '';
-    server.on('error', reject);
-    server.stderr.on('data', (chunk) => {
-      said += chunk;
-      const port = /listening on 127\.0\.0\.1 port (\d+)/.exec(said);
-      if (port) resolve({ url: `http://127.0.0.1:${port[1]}/`, close: () => server.kill('SIGTERM') });
-    });
-  });
-}
 
 // KALDREN's keys on the first page, which also works the menu; BRYX's on
 // the second. Shots at the same virtual times on both.

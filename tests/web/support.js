@@ -1,7 +1,7 @@
 // What the page's tests share: a static server for a site folder on
 // 127.0.0.1, headless Chromium from PATH driven by puppeteer-core, and the
 // headless game binary for the pictures and sound to compare with.
-import { spawnSync } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { readFileSync, existsSync, mkdtempSync, statSync, cpSync, writeFileSync, readdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -145,6 +145,23 @@ export async function pointOver(page, x, y) {
     x,
     y,
   );
+}
+
+export const serverBinary = process.env.VORNLISK_SERVER_BINARY || path.join(sourceDir, 'build/bin/vornlisk-server');
+
+// vornlisk-server on a free port of 127.0.0.1 serving the site folder;
+// resolves to { url, close } once it listens.
+export function roomServer(site) {
+  const server = spawn(serverBinary, ['--listen', '127.0.0.1:0', '--site', site], { stdio: ['ignore', 'ignore', 'pipe'] });
+  return new Promise((resolve, reject) => {
+    let said = '';
+    server.on('error', reject);
+    server.stderr.on('data', (chunk) => {
+      said += chunk;
+      const port = /listening on 127\.0\.0\.1 port (\d+)/.exec(said);
+      if (port) resolve({ url: `http://127.0.0.1:${port[1]}/`, close: () => server.kill('SIGTERM') });
+    });
+  });
 }
 
 // Waits until the page's state says so.

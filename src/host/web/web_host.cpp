@@ -78,19 +78,25 @@ void WebHost::pace(Machine& machine) {
     last_pace_ns_ = now;
 }
 
+// The shots and the closing of the page act at once while the game stands
+// still (paused, or waiting for the other side).
+void WebHost::take_shots_and_quit(Machine& machine) {
+    for (const PendingInput& input : pending_.take_shots_and_quit()) {
+        if (input.kind == PendingInput::Kind::Shot) {
+            take_screenshot(machine);
+        } else {
+            if (!quit_recorded_) recorder_.record_quit(machine.clock.now_ns());
+            quit_recorded_ = true;
+            machine.request_quit();
+        }
+    }
+}
+
 void WebHost::hold_while_paused(Machine& machine) {
     while (paused_ && !machine.quit_requested()) {
         present_if_changed(machine);
         vornlisk_page_wait_frame();
-        for (const PendingInput& input : pending_.take_shots_and_quit()) {
-            if (input.kind == PendingInput::Kind::Shot) {
-                take_screenshot(machine);
-            } else {
-                if (!quit_recorded_) recorder_.record_quit(machine.clock.now_ns());
-                quit_recorded_ = true;
-                machine.request_quit();
-            }
-        }
+        take_shots_and_quit(machine);
     }
     pacer_.restart(machine.clock.now_ns(), wall_clock_ns());
     last_frame_wall_ns_ = wall_clock_ns();
@@ -118,15 +124,7 @@ void WebHost::step_network(Machine& machine) {
 // While the lockstep waits for the other side or for a pause to end, the
 // page goes on showing the picture and taking shots, and may be closed.
 void WebHost::wait_for_network(Machine& machine) {
-    for (const PendingInput& input : pending_.take_shots_and_quit()) {
-        if (input.kind == PendingInput::Kind::Shot) {
-            take_screenshot(machine);
-        } else {
-            if (!quit_recorded_) recorder_.record_quit(machine.clock.now_ns());
-            quit_recorded_ = true;
-            machine.request_quit();
-        }
-    }
+    take_shots_and_quit(machine);
     if (machine.quit_requested()) lockstep_->leave();
     lockstep_->set_paused(paused_ || hidden_);
     if (lockstep_->paused()) network_paused_ = true;

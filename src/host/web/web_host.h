@@ -96,6 +96,7 @@ public:
 private:
     void step_network(Machine& machine);
     void wait_for_network(Machine& machine);
+    void take_shots_and_quit(Machine& machine);
     void wait_for_frame(Machine& machine);
     // Stands still while paused: the picture shows the sign, shots and the
     // game's end still act.
