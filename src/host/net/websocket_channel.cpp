@@ -20,6 +20,8 @@
 #include <optional>
 #include <type_traits>
 
+#include "host/net/trusted_certificates.h"
+
 namespace vornlisk {
 
 namespace {
@@ -224,7 +226,7 @@ OpenedChannel Channel<Secure>::open(int timeout_ms) {
 
     if constexpr (Secure) {
         SSL* session = ws_.next_layer().native_handle();
-        tls.set_default_verify_paths();
+        trust_system_certificates(tls.native_handle());
         ws_.next_layer().set_verify_mode(ssl::verify_peer);
         beast::error_code not_an_address;
         asio::ip::make_address(target_.host, not_an_address);
