@@ -206,3 +206,42 @@ answer="$(request $'GET /room/windows-test HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrad
 echo "room server: vornlisk-server.exe serves its site, nothing through a link out of it, and upgrades a room"
 kill "$server_pid" 2>/dev/null || true
 wait "$server_pid" 2>/dev/null || true
+
+# A room on the Linux build's room server: the Linux game hosts, the Windows
+# game joins through the room's WebSocket link.
+if [[ -x "$linux_server" ]]; then
+    mkdir -p "$work/room_server" "$work/room_host" "$work/room_joiner"
+    "$linux_server" --listen 127.0.0.1:0 >"$work/room_server/out" 2>"$work/room_server/err" &
+    room_server_pid=$!
+    pids+=("$room_server_pid")
+    for _ in $(seq 200); do
+        grep -q 'listening on 127.0.0.1 port' "$work/room_server/err" 2>/dev/null && break
+        sleep 0.05
+    done
+    room_port=$(sed -nE 's/.*listening on 127\.0\.0\.1 port ([0-9]+).*/\1/p' "$work/room_server/err")
+    [[ -n "$room_port" ]] || fail "the Linux room server did not say its port"
+    room="127.0.0.1:$room_port/windows-room"
+    (cd "$work/room_host" && exec "$linux" --headless --script ../kaldren.txt --room "$room" >out 2>err) &
+    room_host_pid=$!
+    pids+=("$room_host_pid")
+    for _ in $(seq 200); do
+        grep -q 'waiting in the room' "$work/room_host/out" 2>/dev/null && break
+        sleep 0.05
+    done
+    room_joiner_status=0
+    (cd "$work/room_joiner" && wine "$exe" --headless --script ../bryx.txt --room "$room" >out 2>err) ||
+        room_joiner_status=$?
+    [[ $room_joiner_status == 0 ]] || kill "$room_host_pid" 2>/dev/null || true
+    room_host_status=0
+    wait "$room_host_pid" || room_host_status=$?
+    [[ $room_host_status == 0 && $room_joiner_status == 0 ]] ||
+        fail "the room game ended with $room_host_status on the Linux host and $room_joiner_status on the Windows joiner"
+    for shot in menu.png duel.png game_over.png farewell.png; do
+        [[ -s "$work/room_host/$shot" ]] || fail "the Linux host in the room took no $shot"
+        cmp -s "$work/room_host/$shot" "$work/room_joiner/$shot" ||
+            fail "$shot differs between the Linux host and the Windows joiner in the room"
+    done
+    kill "$room_server_pid" 2>/dev/null || true
+    wait "$room_server_pid" 2>/dev/null || true
+    echo "room play: a Linux host and a Windows joiner through the room server took the same shots"
+fi
