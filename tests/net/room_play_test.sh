@@ -13,6 +13,8 @@
 #  - No server at the address: "cannot reach SERVER: ..." and status 1;
 #    TLS to a server whose certificate the game does not trust: "the
 #    certificate of SERVER is not trusted: ..." and status 1.
+#  - A stop signal while the server has not yet answered the upgrade gives
+#    up at once with one line and status 0.
 #  - wss through nginx as the server's TLS front, with the test's own
 #    certificate (SSL_CERT_FILE), one side by name and one by address: both
 #    play to the end and take the same shot.
@@ -145,6 +147,24 @@ kill -9 "$server_pid"
 start_member nowhere "$work/long.txt" "$server/nowhere"
 status_of "$member_pid"
 expect_ending nowhere 1 "cannot reach $server: "
+
+# A server that takes the connection and never answers the upgrade: a stop
+# signal gives up the wait at once (one line, status 0).
+mkdir -p "$work/mute"
+python3 -c '
+import socket, sys, time
+s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(1)
+print(s.getsockname()[1], flush=True)
+c, _ = s.accept(); print("accepted", flush=True); time.sleep(60)' >"$work/mute/out" &
+pids+=($!)
+for _ in $(seq 200); do [[ -s "$work/mute/out" ]] && break; sleep 0.05; done
+start_member mute_member "$work/long.txt" "127.0.0.1:$(head -1 "$work/mute/out")/mute"
+for _ in $(seq 200); do grep -q accepted "$work/mute/out" && break; sleep 0.05; done
+kill -TERM "$member_pid"
+status_of "$member_pid"
+[[ "$status" == 0 ]] || fail "a stop signal during the upgrade ended with status $status, not 0"
+grep -q 'stopped waiting for the other player' "$work/mute_member/out" || fail "the given-up wait said nothing"
+echo "a stop signal during the upgrade gave up at once"
 
 # A TLS server with a certificate of its own that the game is not told to
 # trust (SSL_CERT_FILE names another one).

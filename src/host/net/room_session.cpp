@@ -88,7 +88,12 @@ NetSession room_session(const RoomAddress& where, const Welcome& game, std::opti
     target.max_message_bytes = room::max_message_bytes;
     target.ping_interval_ms = room::ping_interval_ms;
     waiting.show("going into the room " + where.name + " on " + where.server);
+    target.go_on = [&waiting] { return waiting.go_on(); };
     OpenedChannel opened = open(target, connect_wait_ms);
+    if (opened.failure == OpenedChannel::Failure::GaveUp) {
+        gave_up_waiting(session);
+        return session;
+    }
     if (!opened.channel) {
         session.exit_status = opening_failed(opened, where);
         return session;

@@ -17,6 +17,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <type_traits>
 
@@ -46,7 +47,7 @@ using Lowest = std::conditional_t<Secure, beast::ssl_stream<beast::tcp_stream>, 
 template <bool Secure>
 class Channel final : private ChannelBase, public WebSocketChannel {
 public:
-    explicit Channel(const WebSocketTarget& target) : target_(target), ws_(make_stream()) {}
+    explicit Channel(const WebSocketTarget& target) : target_(target), ws_(make_stream()), resolver_(io) {}
     ~Channel() override = default;
     Channel(const Channel&) = delete;
     Channel& operator=(const Channel&) = delete;
@@ -107,13 +108,21 @@ private:
         }
     }
 
-    // Starts an asynchronous step and runs the handlers until it is done.
+    // Starts an asynchronous step and runs the handlers until it is done,
+    // asking the target's go_on every few milliseconds; once it says no, the step is
+    // cancelled and gave_up_ set.
     template <typename Start>
     beast::error_code await(Start start) {
         std::optional<beast::error_code> result;
         start([&result](beast::error_code error, auto&&...) { result = error; });
         if (io.stopped()) io.restart();
-        while (!result && io.run_one() > 0) {
+        while (!result) {
+            if (io.run_one_for(Milliseconds(look_ms)) == 0 && io.stopped()) break;
+            if (!gave_up_ && target_.go_on && !target_.go_on()) {
+                gave_up_ = true;
+                resolver_.cancel();
+                beast::get_lowest_layer(ws_).cancel();
+            }
         }
         return result.value_or(asio::error::operation_aborted);
     }
@@ -176,8 +185,12 @@ private:
         incoming_.push_back(std::move(ending));
     }
 
+    static constexpr int look_ms = 10;
+
     WebSocketTarget target_;
+    bool gave_up_ = false;
     websocket::stream<Lowest<Secure>> ws_;
+    tcp::resolver resolver_;
     beast::flat_buffer read_buffer_;
     std::deque<std::vector<std::uint8_t>> outgoing_;
     std::deque<Incoming> incoming_;
@@ -197,20 +210,21 @@ template <bool Secure>
 OpenedChannel Channel<Secure>::open(int timeout_ms) {
     using Failure = OpenedChannel::Failure;
     const Clock::time_point deadline = Clock::now() + Milliseconds(timeout_ms);
-    tcp::resolver resolver(io);
     tcp::resolver::results_type addresses;
     asio::steady_timer resolve_timer(io, deadline);
-    resolve_timer.async_wait([&resolver](beast::error_code error) {
-        if (!error) resolver.cancel();
+    resolve_timer.async_wait([this](beast::error_code error) {
+        if (!error) resolver_.cancel();
     });
     beast::error_code error = await([&](auto handler) {
-        resolver.async_resolve(target_.host, std::to_string(target_.port),
-                               [&addresses, handler](beast::error_code e, tcp::resolver::results_type found) {
-                                   addresses = std::move(found);
-                                   handler(e);
-                               });
+        resolver_.async_resolve(
+            target_.host, std::to_string(target_.port),
+            [&addresses, handler](beast::error_code e, tcp::resolver::results_type found) {
+                addresses = std::move(found);
+                handler(e);
+            });
     });
     resolve_timer.cancel();
+    if (gave_up_) return failed(Failure::GaveUp, {});
     if (error == asio::error::operation_aborted) return failed(Failure::Unreachable, "no answer in time");
     if (error) return failed(Failure::Unreachable, error.message());
 
@@ -219,6 +233,7 @@ OpenedChannel Channel<Secure>::open(int timeout_ms) {
     error = await([&](auto handler) {
         tcp_stream.async_connect(addresses, [handler](beast::error_code e, auto&&) { handler(e); });
     });
+    if (gave_up_) return failed(Failure::GaveUp, {});
     if (error == beast::error::timeout) return failed(Failure::Unreachable, "no answer in time");
     if (error) return failed(Failure::Unreachable, error.message());
     // Each message goes out as it is sent: the lockstep waits for it.
@@ -240,6 +255,7 @@ OpenedChannel Channel<Secure>::open(int timeout_ms) {
         }
         error =
             await([&](auto handler) { ws_.next_layer().async_handshake(ssl::stream_base::client, handler); });
+        if (gave_up_) return failed(Failure::GaveUp, {});
         if (error) {
             const long verified = SSL_get_verify_result(session);
             if (verified != X509_V_OK)
@@ -268,6 +284,7 @@ OpenedChannel Channel<Secure>::open(int timeout_ms) {
                                        ? "[" + target_.host + "]:" + std::to_string(target_.port)
                                        : target_.host + ":" + std::to_string(target_.port);
     error = await([&](auto handler) { ws_.async_handshake(response, host_field, target_.path, handler); });
+    if (gave_up_) return failed(Failure::GaveUp, {});
     if (error == websocket::error::upgrade_declined)
         return failed(Failure::Declined, std::string(response.reason()),
                       static_cast<int>(response.result_int()));

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -20,6 +21,9 @@ struct WebSocketTarget {
     // A ping goes out this often; nothing heard for two of them ends the
     // connection.
     int ping_interval_ms = 0;
+    // When set, asked every few milliseconds while connecting; once it says
+    // no, the connection is given up (Failure::GaveUp).
+    std::function<bool()> go_on;
 };
 
 // One WebSocket connection, moved on only by the calls of its owner (it has
@@ -50,7 +54,7 @@ public:
 };
 
 struct OpenedChannel {
-    enum class Failure { None, Unreachable, Untrusted, Declined };
+    enum class Failure { None, Unreachable, Untrusted, Declined, GaveUp };
     std::unique_ptr<WebSocketChannel> channel;  // None
     Failure failure = Failure::None;
     std::string reason;   // Unreachable, Untrusted: why, in a few words
