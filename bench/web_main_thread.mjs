@@ -37,8 +37,8 @@ try {
   await new Promise((resolve) => setTimeout(resolve, 1000));
   const inDuel = await busyShare(menu.page, session);
   const pct = (share) => `${(share * 100).toFixed(1)}%`;
-  console.log(`Page main thread, idle in the menu: ${pct(inMenu)} of wall time`);
-  console.log(`Page main thread, duel of constant casting: ${pct(inDuel)} of wall time (target: at most 10%)`);
+  console.log(`Page main thread, idle in the menu: ${pct(inMenu)} of wall time (target: at most 2%)`);
+  console.log(`Page main thread, duel of constant casting: ${pct(inDuel)} of wall time (target: at most 4%)`);
 } finally {
   await browser.close();
   server.close();

@@ -41,6 +41,11 @@ public:
     void sleep(std::int64_t ns) override { move_to(wall_ns_ + ns); }
     void wait_for_event(std::int64_t longest_ns) override {
         waits.push_back(wall_ns_);
+        // The process is stopped during the first wait from then on.
+        if (stall_ && wall_ns_ >= stall_->first) {
+            wall_ns_ += stall_->second;
+            stall_.reset();
+        }
         // SDL's wait returns at once while an event waits in its queue.
         if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
         const std::int64_t until = wall_ns_ + longest_ns;
@@ -57,6 +62,8 @@ public:
         event.type = SDL_KEYUP;
         events_.emplace(wall_ns + 40 * ms, event);
     }
+    // The first wait at or after this wall time lasts that much longer.
+    void stall_at(std::int64_t wall_ns, std::int64_t stall_ns) { stall_.emplace(wall_ns, stall_ns); }
     bool waited_between(std::int64_t from_ns, std::int64_t to_ns) const {
         return std::any_of(waits.begin(), waits.end(),
                            [&](std::int64_t at) { return at >= from_ns && at < to_ns; });
@@ -74,6 +81,7 @@ private:
     }
     std::int64_t wall_ns_ = 0;
     std::multimap<std::int64_t, SDL_Event> events_;
+    std::optional<std::pair<std::int64_t, std::int64_t>> stall_;
 };
 
 // Stands for the other side of a network game, which has no input of its
@@ -184,6 +192,19 @@ TEST_F(IdleWindow, keys_pressed_while_the_host_sleeps_take_effect_at_the_virtual
     // Still between the keys, it woke a few dozen times a second, not a thousand.
     EXPECT_GT(clock_.waits.size(), 300u);
     EXPECT_LT(clock_.waits.size(), 15u * 1000 * ms / IdleWatch::longest_idle_ns);
+}
+
+TEST_F(IdleWindow, a_host_woken_long_after_its_sleep_goes_on_from_where_the_game_stood) {
+    SdlHost window(*view_, audio_, shots_, nullptr, nullptr, settings_, nullptr, nullptr, clock_);
+    // Stopped for 3 s during a sleep that began after wall 5 s: as after
+    // any stall, the game does not race through the time it missed.
+    clock_.stall_at(5'000 * ms, 3'000 * ms);
+    clock_.key_at(9'000 * ms, SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+    const std::vector<std::int64_t> read = run_polling_game(window, 8'000 * ms);
+
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_GE(read[0], 9'000 * ms - 3'000 * ms - IdleWatch::longest_idle_ns - 2 * ms);
+    EXPECT_LE(read[0], 9'000 * ms - 3'000 * ms + 3 * ms);
 }
 
 TEST_F(IdleWindow, a_change_of_the_picture_ends_the_sleeping_until_the_game_is_still_again) {

@@ -80,7 +80,7 @@ void SdlHost::throttle_and_look(Machine& machine) {
             clock_.wait_for_event(idle);
             wall = clock_.now_ns();
             slept_ = true;
-            idle_.woke(pacer_.virtual_at(wall));
+            idle_.woke(pacer_, now, wall);
             if (idle_.catching_up(now)) return;
             // An event came before the wall clock reached the game: the
             // game waits out the rest as it would have.

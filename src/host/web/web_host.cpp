@@ -9,6 +9,7 @@
 #include "host/common/indexed_frame.h"
 #include "host/common/picture_layout.h"
 #include "host/web/page_calls.h"
+#include "platform/audio_mixer.h"
 #include "platform/machine.h"
 
 namespace vornlisk {
@@ -29,6 +30,21 @@ void save_picture(const DisplayState& display, const std::string& name, std::vec
     to_rgba(frame, rgba);
     vornlisk_page_save_png(name.c_str(), reinterpret_cast<const std::uint8_t*>(rgba.data()), frame.width,
                            frame.height);
+}
+
+// Eight bytes at a time: the C library's byte loop makes the look at a
+// still menu's picture, many times a second, the page's largest cost.
+bool same_bytes(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    if (a.size() != b.size()) return false;
+    std::size_t i = 0;
+    for (; i + sizeof(std::uint64_t) <= a.size(); i += sizeof(std::uint64_t)) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a.data() + i, sizeof x);
+        std::memcpy(&y, b.data() + i, sizeof y);
+        if (x != y) return false;
+    }
+    return std::equal(a.begin() + static_cast<std::ptrdiff_t>(i), a.end(),
+                      b.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
 }  // namespace
@@ -52,14 +68,22 @@ WebHost::WebHost(std::optional<Script> script, int& screenshots_taken, std::opti
 
 void WebHost::pace(Machine& machine) {
     const std::int64_t now = machine.clock.now_ns();
-    if (now >= next_wall_look_ns_) {
+    // After an idle wait the game runs free up to the wall clock before the
+    // page's input is delivered, so that it takes effect at its wall time.
+    if (!idle_.catching_up(now) && now >= next_wall_look_ns_) {
         next_wall_look_ns_ = now + wall_look_interval_ns;
         std::int64_t wall = wall_clock_ns();
         pacer_.set_rate(fast_forward_ ? fast_forward_rate : 1, now, wall);
         while (pacer_.sleep_ns(now, wall) > 0 || wall - last_frame_wall_ns_ >= longest_turn_ns) {
-            wait_for_frame(machine);
+            const bool idled = wait_for_frame(machine, idle_ns(machine, wall));
             wall = wall_clock_ns();
             last_frame_wall_ns_ = wall;
+            if (idled) {
+                // Woken by input, the game goes on at once, a millisecond
+                // ahead at most; woken by the time, it catches up first.
+                idle_.woke(pacer_, now, wall);
+                break;
+            }
         }
     }
     if (last_pace_ns_ < now / ns_per_ms * ns_per_ms && lockstep_ != nullptr) {
@@ -90,6 +114,18 @@ void WebHost::take_shots_and_quit(Machine& machine) {
             machine.request_quit();
         }
     }
+}
+
+// Online the lockstep steps every virtual millisecond: the page never idles.
+std::int64_t WebHost::idle_ns(const Machine& machine, std::int64_t wall_ns) const {
+    if (lockstep_ != nullptr || fast_forward_ || paused_ || !pending_.empty() || repeater_.holds_any())
+        return 0;
+    std::optional<std::int64_t> due_wall_ns;
+    if (script_) {
+        const std::int64_t now = machine.clock.now_ns();
+        due_wall_ns = wall_ns + std::max<std::int64_t>(script_->next_due_ns(now) - now, 0);
+    }
+    return idle_.idle_ns(wall_ns, due_wall_ns);
 }
 
 void WebHost::hold_while_paused(Machine& machine) {
@@ -136,13 +172,23 @@ void WebHost::program_ended(Machine& machine) {
     if (!quit_recorded_) recorder_.record_quit(machine.clock.now_ns());
     quit_recorded_ = true;
     feed_audio(machine);
+    post_silence();
     present_if_changed(machine);
 }
 
-void WebHost::wait_for_frame(Machine& machine) {
-    feed_audio(machine);
-    present_if_changed(machine);
-    vornlisk_page_wait_frame();
+bool WebHost::wait_for_frame(Machine& machine, std::int64_t idle_ns) {
+    const bool heard = feed_audio(machine);
+    const bool shown = present_if_changed(machine);
+    if (heard || shown) {
+        idle_.changed(wall_clock_ns());
+        idle_ns = 0;
+    }
+    if (idle_ns == 0) {
+        vornlisk_page_wait_frame();
+        return false;
+    }
+    vornlisk_page_wait_idle(static_cast<int>((idle_ns + ns_per_ms - 1) / ns_per_ms));
+    return true;
 }
 
 bool WebHost::key_down(const BrowserKey& key) {
@@ -295,7 +341,12 @@ void WebHost::deliver_pending(Machine& machine) {
         held_keys_mode_ = machine.display.mode;
         repeater_.release_all();
     }
-    for (const PendingInput& input : pending_.take_due()) {
+    // The page's input waits while the game catches up after an idle wait;
+    // what comes in virtual time (repeats, the computer's) does not.
+    const std::vector<PendingInput> due =
+        idle_.catching_up(now) ? std::vector<PendingInput>{} : pending_.take_due();
+    if (!due.empty()) idle_.changed(wall_clock_ns());
+    for (const PendingInput& input : due) {
         switch (input.kind) {
             case PendingInput::Kind::Key:
                 if (lockstep_ != nullptr)
@@ -335,6 +386,7 @@ void WebHost::deliver_pending(Machine& machine) {
     if (!computer_) return;
     computer_inputs_.clear();
     computer_->take_due(machine, computer_inputs_);
+    if (!computer_inputs_.empty()) idle_.changed(wall_clock_ns());
     for (const PendingInput& input : computer_inputs_) {
         if (input.kind == PendingInput::Kind::Key)
             deliver_key(machine, input.key);
@@ -350,7 +402,7 @@ void WebHost::take_screenshot(Machine& machine) {
     recorder_.record_shot(machine.clock.now_ns(), name);
 }
 
-void WebHost::present_if_changed(Machine& machine) {
+bool WebHost::present_if_changed(Machine& machine) {
     const DisplayState& display = machine.display;
     const MouseDriver& mouse = machine.mouse;
     const ModeGeometry geometry = display.geometry();
@@ -362,7 +414,7 @@ void WebHost::present_if_changed(Machine& machine) {
     // Online a pause on either side (a hidden tab too) holds both games.
     const bool sign_shown = paused_ || (lockstep_ != nullptr && lockstep_->paused());
     const bool sign_changed = sign_shown != presented_paused_;
-    if (!pointer_moved && !sign_changed && presented_generation_ == display.generation) return;
+    if (!pointer_moved && !sign_changed && presented_generation_ == display.generation) return false;
     presented_generation_ = display.generation;
     // Screens that redraw the same picture on every pass (the menu, the text
     // screens) change nothing to show; the text mode is compared by its cells.
@@ -371,8 +423,8 @@ void WebHost::present_if_changed(Machine& machine) {
         display.palette == presented_palette_ &&
         (display.mode == ScreenMode::Text80x25
              ? std::memcmp(display.text_cells.data(), presented_cells_.data(), sizeof presented_cells_) == 0
-             : display.picture == presented_picture_);
-    if (same_picture) return;
+             : same_bytes(display.picture, presented_picture_));
+    if (same_picture) return false;
     presented_mode_ = display.mode;
     presented_palette_ = display.palette;
     presented_cells_ = display.text_cells;
@@ -386,15 +438,31 @@ void WebHost::present_if_changed(Machine& machine) {
     if (sign_shown) draw_pause_sign(frame_);
     to_rgba(frame_, rgba_);
     vornlisk_page_present(reinterpret_cast<const std::uint8_t*>(rgba_.data()), frame_.width, frame_.height);
+    return true;
 }
 
-void WebHost::feed_audio(Machine& machine) {
-    if (!machine.options.audio) return;
+bool WebHost::feed_audio(Machine& machine) {
+    if (!machine.options.audio) return false;
     samples_.clear();
     machine.audio.render_until(machine.clock.now_ns(), samples_);
     // Fast-forward is silent; the sound comes back in step on release.
-    if (!samples_.empty() && !fast_forward_)
-        vornlisk_page_play(samples_.data(), static_cast<int>(samples_.size()));
+    if (samples_.empty() || fast_forward_) return false;
+    // Silence goes to the page as a count, with the next sound or once it
+    // has come to a tenth of a second (far less than the page's queue
+    // holds, behind sound that still plays): a still game posts little.
+    if (std::all_of(samples_.begin(), samples_.end(), [](std::int16_t sample) { return sample == 0; })) {
+        unposted_silence_ += samples_.size();
+        if (unposted_silence_ >= AudioMixer::sample_rate / 10) post_silence();
+        return false;
+    }
+    post_silence();
+    vornlisk_page_play(samples_.data(), static_cast<int>(samples_.size()));
+    return true;
+}
+
+void WebHost::post_silence() {
+    if (unposted_silence_ > 0) vornlisk_page_play_silence(static_cast<int>(unposted_silence_));
+    unposted_silence_ = 0;
 }
 
 }  // namespace vornlisk

@@ -10,6 +10,7 @@
 #include "host/common/argb_frame.h"
 #include "host/common/computer_input.h"
 #include "host/common/duel_controls.h"
+#include "host/common/idle_watch.h"
 #include "host/common/key_repeat.h"
 #include "host/common/pad_controls.h"
 #include "host/common/pending_input.h"
@@ -28,7 +29,8 @@ namespace vornlisk {
 // browser's frames, hands the page's input to the machine at whole virtual
 // milliseconds, and gives the page the picture and the sound. The page's
 // event handlers run while the game waits for a frame and call the input
-// methods.
+// methods. While the game is still it waits for the page's input instead of
+// frames, as the window does (IdleWatch).
 class WebHost : public Host {
 public:
     // How many times as fast as the wall clock the game runs while F11 is held.
@@ -97,7 +99,12 @@ private:
     void step_network(Machine& machine);
     void wait_for_network(Machine& machine);
     void take_shots_and_quit(Machine& machine);
-    void wait_for_frame(Machine& machine);
+    // Gives the page the sound and the picture and waits for the next frame;
+    // with idle_ns, unless the sound or the picture changed, for the page's
+    // next input or that long instead. Whether it waited so.
+    bool wait_for_frame(Machine& machine, std::int64_t idle_ns);
+    // How long the page may wait without a frame: 0 unless the game is still.
+    std::int64_t idle_ns(const Machine& machine, std::int64_t wall_ns) const;
     // Stands still while paused: the picture shows the sign, shots and the
     // game's end still act.
     void hold_while_paused(Machine& machine);
@@ -111,8 +118,11 @@ private:
     void deliver_mouse(Machine& machine, const PendingInput& input);
     HeldKeyId held_key_of(std::string_view code);
     void take_screenshot(Machine& machine);
-    void present_if_changed(Machine& machine);
-    void feed_audio(Machine& machine);
+    // Whether a new picture went to the page.
+    bool present_if_changed(Machine& machine);
+    // Whether the sound since the last feed was more than silence.
+    bool feed_audio(Machine& machine);
+    void post_silence();
 
     std::optional<ScriptPlayer> script_;
     Lockstep* lockstep_ = nullptr;
@@ -126,6 +136,7 @@ private:
     ScriptRecorder recorder_{record_text_};
     bool quit_recorded_ = false;
     WallPacer pacer_;
+    IdleWatch idle_{IdleWatch::longest_page_idle_ns};
     PendingInputs pending_;
     KeyRepeater repeater_;
     std::vector<std::string> held_codes_;  // a held key's id is its place here
@@ -159,6 +170,7 @@ private:
     ArgbFrame frame_;
     std::vector<std::uint32_t> rgba_;
     std::vector<std::int16_t> samples_;
+    std::size_t unposted_silence_ = 0;  // samples of silence not yet given to the page
 };
 
 // The picture of a frame as the page's canvas takes it: R, G, B, A bytes.

@@ -123,6 +123,12 @@ export class Gamepads {
     this.slots = new Array(maxPads).fill(null); // { index, buttons, axes } per place
   }
 
+  // Whether a pad has a place: the page then looks at the pads every frame
+  // even while the game is still, since pads say nothing unasked.
+  any() {
+    return this.slots.some((slot) => slot !== null);
+  }
+
   poll() {
     const connected = (navigator.getGamepads ? Array.from(navigator.getGamepads()) : []).filter(
       (pad) => pad && pad.connected,

@@ -26,6 +26,11 @@ mergeInto(LibraryManager.library, {
   vornlisk_page_room_side: function (side) {
     Module['page'].roomSide(side);
   },
+  vornlisk_page_wait_idle: function (longestMs) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module['page'].waitIdle(wakeUp, longestMs);
+    });
+  },
   vornlisk_page_present: function (rgba, width, height) {
     Module['page'].present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
   },
@@ -34,6 +39,9 @@ mergeInto(LibraryManager.library, {
   },
   vornlisk_page_scene: function (scene) {
     Module['page'].scene(scene);
+  },
+  vornlisk_page_play_silence: function (count) {
+    Module['page'].playSilence(count);
   },
   vornlisk_page_save_png: function (name, rgba, width, height) {
     Module['page'].savePng(UTF8ToString(name), HEAPU8.slice(rgba, rgba + width * height * 4), width, height);

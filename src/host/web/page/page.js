@@ -119,6 +119,16 @@ window.addEventListener('resize', layout);
 new ResizeObserver(layout).observe(stage);
 document.addEventListener('fullscreenchange', layout);
 
+// The game waiting while it is still: woken by the page's next input, or
+// once its time has passed (a hidden page waits to be shown again, as the
+// game does waiting for a frame, which a hidden page never gets). Pads are
+// still looked at every frame while one is there.
+let idleWake = null;
+let idleOver = false;  // the time has passed while the page was hidden
+function wakeIdleGame() {
+  if (idleWake) idleWake();
+}
+
 const scenes = ['other', 'duel', 'question'];
 
 const pageCalls = {
@@ -139,6 +149,26 @@ const pageCalls = {
   socketOpen: (url, subprotocol) => openSocket(url, subprotocol),
   socketSend: (bytes) => socket && socket.readyState === WebSocket.OPEN && socket.send(bytes),
   socketClose: () => socket && socket.close(1000),
+  waitIdle(wakeUp, longestMs) {
+    let frame = 0;
+    const wake = () => {
+      idleWake = null;
+      idleOver = false;
+      clearTimeout(timer);
+      cancelAnimationFrame(frame);
+      wakeUp();
+    };
+    const timer = setTimeout(() => {
+      if (document.hidden) idleOver = true;
+      else wake();
+    }, longestMs);
+    idleWake = wake;
+    const lookAtPads = () => {
+      gamepads.poll();
+      if (idleWake === wake) frame = requestAnimationFrame(lookAtPads);
+    };
+    if (gamepads.any()) frame = requestAnimationFrame(lookAtPads);
+  },
   scene(scene) {
     state.scene = scenes[scene];
     for (const button of document.querySelectorAll('[data-answer]')) button.hidden = state.scene !== 'question';
@@ -151,6 +181,7 @@ const pageCalls = {
     context2d.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
   },
   play: (samples) => sound && sound.play(samples),
+  playSilence: (count) => sound && sound.playSilence(count),
   savePng(name, rgba, width, height) {
     const picture = document.createElement('canvas');
     picture.width = width;
@@ -336,6 +367,8 @@ function callGame(name, ...args) {
     return game['_' + name](...values);
   } finally {
     game.stackRestore(saved);
+    // What the page handed over is taken at once, as in a frame.
+    queueMicrotask(wakeIdleGame);
   }
 }
 
@@ -349,6 +382,8 @@ function steer() {
 
 const whileRunning = (name, ...args) => running && callGame(name, ...args);
 const gamepads = new Gamepads(whileRunning);
+// A pad that comes in has its buttons looked at from then on, even by a still game.
+window.addEventListener('gamepadconnected', wakeIdleGame);
 const releaseTouch = setUpTouch({ canvas, root: stage, callGame: whileRunning });
 
 // The game's keys go to the game and not to the page (the arrows and Space
@@ -383,6 +418,7 @@ document.addEventListener('visibilitychange', () => {
   if (roomAddress !== null && running) notice(document.hidden ? 'the game is paused while this tab is hidden' : '');
   if (document.hidden) releaseTouch();
   if (document.hidden && running) callGame('vornlisk_release_keys');
+  if (!document.hidden && idleOver) wakeIdleGame();
   if (!sound) return;
   if (document.hidden) sound.suspend();
   else sound.resume();

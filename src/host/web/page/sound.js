@@ -14,6 +14,7 @@ export function openSound(record) {
   const context = new AudioContext({ sampleRate, latencyHint: 'interactive' });
   const pending = [];
   let send = (samples) => pending.push(samples);
+  let sendSilence = (count) => pending.push(count);
   let report = async () => ({ played: 0, loud: 0, dropped: 0, starved: 0 });
 
   const ready = (async () => {
@@ -26,6 +27,7 @@ export function openSound(record) {
       });
       node.connect(context.destination);
       send = (samples) => node.port.postMessage({ samples }, [samples.buffer]);
+      sendSilence = (silence) => node.port.postMessage({ silence });
       const replies = [];
       node.port.onmessage = (event) => replies.shift()(event.data);
       report = (recorded) =>
@@ -40,19 +42,21 @@ export function openSound(record) {
       node.onaudioprocess = (event) => queue.pull(event.outputBuffer.getChannelData(0));
       node.connect(context.destination);
       send = (samples) => queue.push(samples);
+      sendSilence = (count) => queue.pushSilence(count);
       report = async (recorded) => {
         const result = queue.report();
         if (recorded && queue.record) result.recorded = Int16Array.from(queue.record);
         return result;
       };
     }
-    for (const samples of pending.splice(0)) send(samples);
+    for (const item of pending.splice(0)) typeof item === 'number' ? sendSilence(item) : send(item);
   })();
 
   return {
     ready,
     kind: context.audioWorklet ? 'AudioWorklet' : 'ScriptProcessorNode',
     play: (samples) => send(samples),
+    playSilence: (count) => sendSilence(count),
     report: (recorded) => report(recorded),
     suspend: () => context.suspend(),
     resume: () => context.resume(),

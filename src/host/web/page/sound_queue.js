@@ -29,6 +29,18 @@ export class SampleQueue {
     }
   }
 
+  // Silence that the game sends as a count. Queued behind sound, it is
+  // played; when the queue has run dry, the speakers have been silent that
+  // long already and it is passed over, counted (and kept) as played.
+  pushSilence(count) {
+    if (this.playing || this.count > 0) {
+      this.push(new Int16Array(count));
+      return;
+    }
+    this.played += count;
+    if (this.record) for (let i = 0; i < count; ++i) this.record.push(0);
+  }
+
   // Fills out (floats from -1 to 1) with the next samples, or silence.
   pull(out) {
     if (!this.playing && this.count >= this.start) this.playing = true;

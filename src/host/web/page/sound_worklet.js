@@ -10,6 +10,7 @@ class VornliskSound extends AudioWorkletProcessor {
     this.port.onmessage = (event) => {
       const message = event.data;
       if (message.samples) this.queue.push(message.samples);
+      if (message.silence) this.queue.pushSilence(message.silence);
       if (message.report) {
         const report = this.queue.report();
         if (message.recorded && this.queue.record) report.recorded = Int16Array.from(this.queue.record);
