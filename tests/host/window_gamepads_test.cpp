@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "data/records.h"
@@ -51,6 +53,30 @@ public:
     }
     ~VirtualPad() { pull_out(); }
     bool ready() const { return joystick_ != nullptr; }
+    // What SDL has read of the buttons is what the window has been told:
+    // notes from when each button has been read as it is now.
+    void look(std::int64_t now) {
+        if (joystick_ == nullptr) return;
+        for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
+            const bool down = SDL_JoystickGetButton(joystick_, b) != 0;
+            const auto at = static_cast<std::size_t>(b);
+            if (down != read_down_[at]) {
+                read_down_[at] = down;
+                read_since_[at] = now;
+            }
+        }
+    }
+    // Whether the window has read the button as down (or up) for ns of
+    // virtual time: a press it never read would be lost, as would a press
+    // and release both made between two of its looks at the pads.
+    bool read_for(SDL_GameControllerButton button, bool down, std::int64_t ns, std::int64_t now) const {
+        const auto at = static_cast<std::size_t>(button);
+        return read_down_[at] == down && now - read_since_[at] >= ns;
+    }
+    bool stick_read_still() const {
+        return SDL_JoystickGetAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX) == 0 &&
+               SDL_JoystickGetAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTY) == 0;
+    }
     void button(SDL_GameControllerButton button, bool down) {
         SDL_JoystickSetVirtualButton(joystick_, button, down ? 1 : 0);
     }
@@ -63,7 +89,16 @@ private:
     int index_ = -1;
     SDL_Joystick* joystick_ = nullptr;
     SDL_JoystickID instance_ = -1;
+    std::array<bool, SDL_CONTROLLER_BUTTON_MAX> read_down_{};
+    std::array<std::int64_t, SDL_CONTROLLER_BUTTON_MAX> read_since_{};
 };
+
+// Whether a pad's coming or going still waits in SDL's queue, unread by
+// the window.
+bool pad_change_unread() {
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_CONTROLLERDEVICEADDED, SDL_CONTROLLERDEVICEREMOVED) >
+           0;
+}
 
 // A stick push towards a target that far away: beyond the dead zone, all the
 // way over for a long way.
@@ -98,6 +133,11 @@ private:
         const bool duel = machine.display.mode == ScreenMode::Graphics320x200;
         // Should a spilled key answer "yes", the game would start again.
         if (now > 600'000 * ms) machine.request_quit();
+        // The window reads the pads by the wall clock, and the game may run
+        // far ahead of its last look when it catches up after a stall: the
+        // player goes by what the window has read, not by what it has set.
+        first_.look(now);
+        second_->look(now);
         switch (phase) {
             case Phase::Menu: {
                 if (!machine.mouse.pointer_shown()) return;
@@ -105,35 +145,49 @@ private:
                 const int dx = 300 - machine.mouse.pointer_x(), dy = 90 - machine.mouse.pointer_y();
                 if (std::abs(dx) > 4 || std::abs(dy) > 4) {
                     first_.stick(steer(dx), steer(dy));
+                    still_since_ = -1;
                     return;
                 }
+                // Clicked once the stop has been read and the pointer's last
+                // moves have reached the game.
                 first_.stick(0, 0);
+                if (!first_.stick_read_still()) return;
+                if (still_since_ < 0) still_since_ = now;
+                if (now - still_since_ < 50 * ms) return;
                 first_.button(SDL_CONTROLLER_BUTTON_A, true);
                 mark(now, Phase::Clicked);
                 return;
             }
             case Phase::Clicked:
-                if (now - since_ > 100 * ms) first_.button(SDL_CONTROLLER_BUTTON_A, false);
+                if (first_.read_for(SDL_CONTROLLER_BUTTON_A, true, 100 * ms, now))
+                    first_.button(SDL_CONTROLLER_BUTTON_A, false);
                 if (!duel) return;
                 bryx_x_before_move = bryx.x;
                 second_->button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
                 mark(now, Phase::DuelMove);
                 return;
             case Phase::DuelMove:
-                if (now - since_ < 1200 * ms) return;
+                if (!second_->read_for(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true, 1200 * ms, now)) return;
                 // Pulled out with the d-pad still held.
-                bryx_x_held_move = bryx.x;
                 second_->pull_out();
                 mark(now, Phase::PulledOut);
                 return;
             case Phase::PulledOut:
-                if (now - since_ < 1500 * ms) return;
+                // Where BRYX stands when the window reads that the pad is gone.
+                if (!removal_read_) {
+                    if (pad_change_unread()) return;
+                    bryx_x_held_move = bryx.x;
+                    removal_read_ = now;
+                }
+                if (now - *removal_read_ < 1500 * ms) return;
                 bryx_x_later = bryx.x;
                 replacement_.emplace();
                 second_ = &*replacement_;
                 mark(now, Phase::PluggedIn);
                 return;
             case Phase::PluggedIn:
+                // Pressed once the window has taken the new pad in.
+                if (pad_change_unread()) since_ = now;
                 if (now - since_ < 300 * ms) return;
                 first_.button(SDL_CONTROLLER_BUTTON_A, true);
                 second_->button(SDL_CONTROLLER_BUTTON_A, true);
@@ -161,9 +215,13 @@ private:
                     return;
                 }
                 // Any button leaves the farewell.
-                if (now - since_ > 100 * ms) first_.button(SDL_CONTROLLER_BUTTON_B, false);
-                if (now - since_ > 1500 * ms)
-                    second_->button(SDL_CONTROLLER_BUTTON_Y, (now / (200 * ms)) % 2 == 0);
+                if (first_.read_for(SDL_CONTROLLER_BUTTON_B, true, 100 * ms, now))
+                    first_.button(SDL_CONTROLLER_BUTTON_B, false);
+                if (now - since_ < 1500 * ms) return;
+                if (second_->read_for(SDL_CONTROLLER_BUTTON_Y, true, 100 * ms, now))
+                    second_->button(SDL_CONTROLLER_BUTTON_Y, false);
+                else if (second_->read_for(SDL_CONTROLLER_BUTTON_Y, false, 100 * ms, now))
+                    second_->button(SDL_CONTROLLER_BUTTON_Y, true);
                 return;
             case Phase::Restarted:
                 return;
@@ -180,6 +238,8 @@ private:
     std::optional<VirtualPad> replacement_;
     std::int64_t since_ = 0;
     bool held_into_question_ = false;
+    std::int64_t still_since_ = -1;
+    std::optional<std::int64_t> removal_read_;
 };
 
 TEST(WindowGamepads, two_pads_play_the_menu_a_duel_to_its_end_and_the_farewell) {
