@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -7,6 +6,7 @@
 #include <vector>
 
 #include "reliability/scoped_environment.h"
+#include "support/own_display.h"
 #include "support/run_program.h"
 
 namespace vornlisk {
@@ -32,9 +32,10 @@ int loudest(const std::filesystem::path& raw) {
 // The settings' volume scales what the window plays: the intro's tones at
 // volume 25 peak at a quarter of their height at 100.
 TEST(WindowVolume, the_settings_volume_scales_the_windows_sound) {
-    if (std::system("xvfb-run --help >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    const ScopedEnvironment driver("SDL_AUDIODRIVER", "disk"), video("SDL_VIDEODRIVER", std::nullopt),
-        sanitizer("ASAN_OPTIONS", "detect_leaks=0");
+    const testing::OwnDisplay display;
+    if (display.name().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    const ScopedEnvironment on_display("DISPLAY", display.name()), driver("SDL_AUDIODRIVER", "disk"),
+        video("SDL_VIDEODRIVER", std::nullopt), sanitizer("ASAN_OPTIONS", "detect_leaks=0");
     int peaks[2] = {};
     const int volumes[2] = {100, 25};
     for (int i = 0; i < 2; ++i) {
@@ -42,10 +43,8 @@ TEST(WindowVolume, the_settings_volume_scales_the_windows_sound) {
         std::ofstream(folder / "s.txt") << "wait 2500\nquit\n";
         std::ofstream(folder / "settings.toml") << "[sound]\nvolume = " << volumes[i] << "\n";
         const ScopedEnvironment file("SDL_DISKAUDIOFILE", (folder / "sound.raw").string());
-        const std::string first_display = std::to_string(100 + (getpid() + 7 * i) % 5000);
-        const ProgramRun run = testing::run_command({"xvfb-run", "-a", "-n", first_display, VORNLISK_BINARY,
-                                                     "--script", "s.txt", "--config", "settings.toml"},
-                                                    folder.path());
+        const ProgramRun run =
+            testing::run_program({"--script", "s.txt", "--config", "settings.toml"}, folder.path());
         ASSERT_EQ(run.exit_status, 0) << testing::describe(run);
         peaks[i] = loudest(folder / "sound.raw");
     }

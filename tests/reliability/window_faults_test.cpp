@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 
 #include "reliability/scoped_environment.h"
 #include "support/case_name.h"
+#include "support/own_display.h"
 #include "support/png_reader.h"
 #include "support/run_program.h"
 
@@ -104,9 +104,10 @@ class WindowSoundFaults : public ::testing::TestWithParam<SoundFault> {};
 // The window plays on in silence after one warning line: its picture at
 // 3 s is the headless run's.
 TEST_P(WindowSoundFaults, window_plays_on_silently_after_one_warning) {
-    if (std::system("xvfb-run --help >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    const OwnDisplay display;
+    if (display.name().empty()) GTEST_SKIP() << "Xvfb is not installed";
     const SoundFault& fault = GetParam();
-    const ScopedEnvironment driver("SDL_AUDIODRIVER", fault.driver),
+    const ScopedEnvironment on_display("DISPLAY", display.name()), driver("SDL_AUDIODRIVER", fault.driver),
         file("SDL_DISKAUDIOFILE",
              fault.disk_audio_file ? std::optional<std::string>(fault.disk_audio_file) : std::nullopt),
         device("AUDIODEV",
@@ -117,11 +118,7 @@ TEST_P(WindowSoundFaults, window_plays_on_silently_after_one_warning) {
     const std::string script = "wait 3000\nshot picture.png\nquit\n";
     TempFolder window, headless;
     std::ofstream(window / "s.txt") << script;
-    // xvfb-run -a takes the first free display from -n on; starting from one
-    // of our own keeps parallel tests from racing for the same one.
-    const std::string first_display = std::to_string(100 + getpid() % 5000);
-    const ProgramRun run = run_command(
-        {"xvfb-run", "-a", "-n", first_display, VORNLISK_BINARY, "--script", "s.txt"}, window.path());
+    const ProgramRun run = run_program({"--script", "s.txt"}, window.path());
     if (run.err.find(no_window_build) != std::string::npos) GTEST_SKIP() << "this build has no window";
     EXPECT_EQ(run.exit_status, 0) << describe(run);
     EXPECT_EQ(lines_of_ours(run.err), 1) << run.err;
@@ -142,16 +139,15 @@ INSTANTIATE_TEST_SUITE_P(Sound, WindowSoundFaults, ::testing::ValuesIn(sound_fau
 // its reason and removed, and the window ends with status 1: the game was
 // played, its record lost (it used to say no reason and end with 0).
 TEST(WindowFaults, a_recording_that_cannot_be_written_ends_with_1_and_leaves_nothing) {
-    if (std::system("xvfb-run --help >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    const ScopedEnvironment audio("SDL_AUDIODRIVER", "dummy"), video("SDL_VIDEODRIVER", std::nullopt),
-        sanitizer("ASAN_OPTIONS", "detect_leaks=0");
+    const OwnDisplay display;
+    if (display.name().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    const ScopedEnvironment on_display("DISPLAY", display.name()), audio("SDL_AUDIODRIVER", "dummy"),
+        video("SDL_VIDEODRIVER", std::nullopt), sanitizer("ASAN_OPTIONS", "detect_leaks=0");
     TempFolder folder;
     std::ofstream(folder / "s.txt") << "wait 500\nquit\n";
-    const std::string first_display = std::to_string(100 + getpid() % 5000);
-    const ProgramRun run =
-        run_command({"xvfb-run", "-a", "-n", first_display, "bash", "-c",
-                     "ulimit -f 0 && exec \"$0\" --script s.txt --record rec.txt", VORNLISK_BINARY},
-                    folder.path());
+    const ProgramRun run = run_command(
+        {"bash", "-c", "ulimit -f 0 && exec \"$0\" --script s.txt --record rec.txt", VORNLISK_BINARY},
+        folder.path());
     if (run.err.find(no_window_build) != std::string::npos) GTEST_SKIP() << "this build has no window";
     EXPECT_EQ(run.exit_status, 1) << describe(run);
     EXPECT_NE(run.err.find("vornlisk: cannot write rec.txt: File too large (the recording is removed)\n"),
