@@ -6,6 +6,7 @@
 #include <limits>
 #include <thread>
 
+#include "host/common/input_delivery.h"
 #include "host/common/png_writer.h"
 #include "host/common/stop_signals.h"
 #include "platform/machine.h"
@@ -72,17 +73,6 @@ void HeadlessHost::step_network(Machine& machine) {
     script_input_.after_step(machine, recorder_, quit_recorded_);
 }
 
-void HeadlessHost::deliver(Machine& machine, const PendingInput& input) {
-    const std::int64_t now = machine.clock.now_ns();
-    if (input.kind == PendingInput::Kind::Key) {
-        machine.key_press(input.key);
-        if (recorder_ != nullptr) recorder_->record_key(now, input.key);
-    } else {
-        machine.mouse_event(input.x, input.y, input.buttons);
-        if (recorder_ != nullptr) recorder_->record_mouse(now, input.x, input.y, input.buttons);
-    }
-}
-
 void HeadlessHost::step_with_computer(Machine& machine) {
     const std::int64_t now = machine.clock.now_ns();
     for (const ScriptCommand& command : script_.take_due_commands(now)) {
@@ -91,7 +81,7 @@ void HeadlessHost::step_with_computer(Machine& machine) {
             case ScriptCommand::Kind::Key:
                 if (const auto key = computer_->person_key(command.key, machine)) {
                     input.key = *key;
-                    deliver(machine, input);
+                    deliver_and_record(machine, input, recorder_);
                 }
                 break;
             case ScriptCommand::Kind::Mouse:
@@ -99,7 +89,7 @@ void HeadlessHost::step_with_computer(Machine& machine) {
                 input.x = command.x;
                 input.y = command.y;
                 input.buttons = command.buttons;
-                deliver(machine, input);
+                deliver_and_record(machine, input, recorder_);
                 break;
             case ScriptCommand::Kind::Shot:
                 script_.take_shot(machine.display, command.shot_name);
@@ -111,7 +101,7 @@ void HeadlessHost::step_with_computer(Machine& machine) {
     }
     computer_inputs_.clear();
     computer_->take_due(machine, computer_inputs_);
-    for (const PendingInput& input : computer_inputs_) deliver(machine, input);
+    for (const PendingInput& input : computer_inputs_) deliver_and_record(machine, input, recorder_);
     if (!script_.finished() || machine.quit_requested()) return;
     if (recorder_ != nullptr && !quit_recorded_) recorder_->record_quit(now);
     quit_recorded_ = true;

@@ -44,7 +44,6 @@ private:
     void step_network(Machine& machine);
     // The script's and the computer's input of this millisecond.
     void step_with_computer(Machine& machine);
-    void deliver(Machine& machine, const PendingInput& input);
 
     ScriptPlayer script_;
     ScriptInput script_input_{script_};

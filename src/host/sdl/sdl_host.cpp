@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "host/common/indexed_frame.h"
+#include "host/common/input_delivery.h"
 #include "host/common/png_writer.h"
 #include "host/common/stop_signals.h"
 #include "platform/machine.h"
@@ -365,16 +366,6 @@ std::vector<PendingInput> SdlHost::take_due_input(Machine& machine) {
 }
 
 void SdlHost::deliver_pending(Machine& machine) {
-    const std::int64_t now = machine.clock.now_ns();
-    const auto deliver = [&](const PendingInput& input) {
-        if (input.kind == PendingInput::Kind::Key) {
-            machine.key_press(input.key);
-            if (recorder_ != nullptr) recorder_->record_key(now, input.key);
-        } else {
-            machine.mouse_event(input.x, input.y, input.buttons);
-            if (recorder_ != nullptr) recorder_->record_mouse(now, input.x, input.y, input.buttons);
-        }
-    };
     const std::vector<PendingInput> due = take_due_input(machine);
     if (!due.empty()) idle_.changed(clock_.now_ns());
     for (PendingInput input : due) {
@@ -384,13 +375,13 @@ void SdlHost::deliver_pending(Machine& machine) {
             if (!key) continue;
             input.key = *key;
         }
-        deliver(input);
+        deliver_and_record(machine, input, recorder_);
     }
     if (computer_ == nullptr || paused()) return;
     computer_inputs_.clear();
     computer_->take_due(machine, computer_inputs_);
     if (!computer_inputs_.empty()) idle_.changed(clock_.now_ns());
-    for (const PendingInput& input : computer_inputs_) deliver(input);
+    for (const PendingInput& input : computer_inputs_) deliver_and_record(machine, input, recorder_);
 }
 
 // The F12 screenshot and the window's closing act on this side alone.

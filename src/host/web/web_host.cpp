@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/common/indexed_frame.h"
+#include "host/common/input_delivery.h"
 #include "host/common/picture_layout.h"
 #include "host/web/page_calls.h"
 #include "platform/audio_mixer.h"
@@ -319,8 +320,7 @@ void WebHost::follow_scene(const Machine& machine) {
 }
 
 void WebHost::deliver_key(Machine& machine, const KeyPress& key) {
-    machine.key_press(key);
-    recorder_.record_key(machine.clock.now_ns(), key);
+    deliver_key_and_record(machine, key, &recorder_);
 }
 
 void WebHost::deliver_person_key(Machine& machine, const KeyPress& key) {
@@ -330,8 +330,7 @@ void WebHost::deliver_person_key(Machine& machine, const KeyPress& key) {
 }
 
 void WebHost::deliver_mouse(Machine& machine, const PendingInput& input) {
-    machine.mouse_event(input.x, input.y, input.buttons);
-    recorder_.record_mouse(machine.clock.now_ns(), input.x, input.y, input.buttons);
+    deliver_and_record(machine, input, &recorder_);
 }
 
 void WebHost::deliver_pending(Machine& machine) {
