@@ -76,6 +76,7 @@ TEST(WindowSettings, every_setting_is_taken) {
     ASSERT_EQ(warnings_of(read), "");
     const Settings& s = read.settings;
     EXPECT_EQ(s.scale, 3);
+    EXPECT_EQ(read.scale_line, "f.toml line 2");
     EXPECT_TRUE(s.fullscreen);
     EXPECT_TRUE(s.integer_scaling);
     EXPECT_TRUE(s.mute);
@@ -112,6 +113,7 @@ TEST_P(BadSettings, warn_with_their_line_and_keep_the_default) {
     EXPECT_EQ(warnings_of(read), c.warnings);
     const Settings defaults;
     EXPECT_EQ(read.settings.scale, defaults.scale);
+    EXPECT_EQ(read.scale_line, "");
     EXPECT_EQ(read.settings.repeat.mode, defaults.repeat.mode);
     EXPECT_EQ(read.settings.repeat.delay_ns, defaults.repeat.delay_ns);
     EXPECT_EQ(read.settings.repeat.rate_per_second, defaults.repeat.rate_per_second);

@@ -256,6 +256,20 @@ expect_exit 0
 [[ "$(cat window/err.txt)" == "vornlisk: --scale 3 does not fit the screen; the window opens at --scale 2" ]] ||
     fail "the reduced scale said: $(cat window/err.txt)"
 
+echo "the settings' scale 3 is reduced the same, its line named"
+window_scale=()
+rm -rf window
+printf '[window]\nscale = 3\n' >scale.toml
+start_window --mute --config ../scale.toml
+read -r width height x y < <(window_geometry)
+[[ "$width $height $x $y" == "1280 960 0 32" ]] || fail "the window is ${width}x$height at $x,$y"
+kill -s TERM "$game_pid"
+expect_exit 0
+[[ "$(cat window/err.txt)" == \
+    "vornlisk: ../scale.toml line 2: window.scale: 3 does not fit the screen; the window opens at scale 2" ]] ||
+    fail "the settings' reduced scale said: $(cat window/err.txt)"
+window_scale=(--scale 2)
+
 echo "full screen under a window manager: Alt+Enter and --fullscreen fill the screen, letterboxed"
 start_display 1920x1080
 openbox --sm-disable >"$work/openbox.log" 2>&1 &

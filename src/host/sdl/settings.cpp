@@ -353,8 +353,11 @@ ReadSettings parse_document(const std::string& text, const std::string& file_nam
                                 "; every setting keeps its default");
         return read;
     }
+    const auto line_name = [&file_name](std::uint_least32_t line) {
+        return file_name + " line " + std::to_string(line);
+    };
     const auto warn = [&](std::uint_least32_t line, const std::string& what) {
-        read.warnings.push_back(file_name + " line " + std::to_string(line) + ": " + what);
+        read.warnings.push_back(line_name(line) + ": " + what);
     };
     // Taken in the order of the file, so that of two settings that want the
     // same key the later one is refused.
@@ -393,6 +396,8 @@ ReadSettings parse_document(const std::string& text, const std::string& file_nam
             warn(entry.line, entry.table + "." + entry.key + ": " + fault + "; it keeps its default");
         else if (const auto control = key_control_of(entry.table, entry.key))
             key_settings[*control] = KeySetting{entry.line, names_in(*entry.value)};
+        else if (entry.table == "window" && entry.key == "scale")
+            read.scale_line = line_name(entry.line);
     }
     refuse_shared_keys(key_settings, read.settings.keys, warn);
     return read;

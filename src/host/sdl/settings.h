@@ -35,6 +35,7 @@ struct Settings {
 struct ReadSettings {
     Settings settings;
     std::vector<std::string> warnings;
+    std::string scale_line;  // "FILE line N" of the scale it gave; empty if none
 };
 ReadSettings read_settings_file(const std::filesystem::path& path);
 ReadSettings parse_settings(const std::string& text, const std::string& file_name);

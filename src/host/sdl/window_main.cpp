@@ -164,10 +164,16 @@ int run_window(int argc, const char* const* argv, const Options& command_line) {
         return usage;
     }
     if (options.scale > view.opened_scale()) {
-        const std::string opened =
-            view.opened_scale() > 0 ? "--scale " + std::to_string(view.opened_scale()) : "less than 640x480";
-        std::fprintf(stderr, "vornlisk: --scale %d does not fit the screen; the window opens at %s\n",
-                     options.scale, opened.c_str());
+        // Named as the player gave it: the option, or the settings' line.
+        const bool option = command_line.scale != 0;
+        const std::string given = option
+                                      ? "--scale " + std::to_string(options.scale)
+                                      : read.scale_line + ": window.scale: " + std::to_string(options.scale);
+        const std::string opened = view.opened_scale() <= 0 ? "less than 640x480"
+                                   : option                 ? "--scale " + std::to_string(view.opened_scale())
+                                                            : "scale " + std::to_string(view.opened_scale());
+        std::fprintf(stderr, "vornlisk: %s does not fit the screen; the window opens at %s\n", given.c_str(),
+                     opened.c_str());
     }
     // The other player next, with the window showing what it waits for.
     NetSession session;
