@@ -12,7 +12,9 @@
 #  - Other drive A: files on the joiner: both sides say so and exit 2.
 #  - No server at the address: "cannot reach SERVER: ..." and status 1;
 #    TLS to a server whose certificate the game does not trust: "the
-#    certificate of SERVER is not trusted: ..." and status 1.
+#    certificate of SERVER is not trusted: ..." and status 1; wss to a
+#    server without TLS (vornlisk-server itself, one that answers in HTTP):
+#    "cannot reach SERVER: the server did not answer in TLS ..." and status 1.
 #  - A stop signal while the server has not yet answered the upgrade gives
 #    up at once with one line and status 0.
 #  - wss through nginx as the server's TLS front, with the test's own
@@ -142,6 +144,25 @@ start_member no_room_left "$work/long.txt" "$server/another"
 status_of "$member_pid"
 expect_ending no_room_left 2 "the server is full"
 echo "a server with no room for another room: said so, status 2"
+
+# wss to servers that do not speak TLS: ours closes at the greeting, the
+# other answers it in HTTP.
+mkdir -p "$work/http"
+python3 -c '
+import socket
+s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(1)
+print(s.getsockname()[1], flush=True)
+c, _ = s.accept(); c.recv(1000); c.sendall(b"HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n")' \
+    >"$work/http/out" &
+pids+=($!)
+for _ in $(seq 200); do [[ -s "$work/http/out" ]] && break; sleep 0.05; done
+for plain in "$server" "127.0.0.1:$(head -1 "$work/http/out")"; do
+    start_member plain_tls "$work/long.txt" "wss://$plain/plain"
+    status_of "$member_pid"
+    expect_ending plain_tls 1 \
+        "^vornlisk: cannot reach wss://$plain: the server did not answer in TLS (is it a ws:// server?)$"
+done
+echo "wss to a server without TLS: said so, status 1"
 
 kill -9 "$server_pid"
 start_member nowhere "$work/long.txt" "$server/nowhere"

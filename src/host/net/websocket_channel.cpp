@@ -2,6 +2,7 @@
 // and OpenSSL. Everything else of network play sees WebSocketChannel.
 #include "host/net/websocket_channel.h"
 
+#include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
@@ -198,6 +199,16 @@ private:
     bool closed_ = false;
 };
 
+// A handshake that ended before anything came back in TLS: a server that
+// speaks plain HTTP answers with text, or closes, where OpenSSL looks for a
+// record (a TLS server's refusal comes as an alert, and is not one of these).
+bool answered_in_plain(const beast::error_code& error, const SSL* session) {
+    if (SSL_get_state(session) != TLS_ST_CW_CLNT_HELLO) return false;
+    if (error == ssl::error::stream_truncated) return true;
+    return error.category() == asio::error::get_ssl_category() &&
+           ERR_GET_REASON(static_cast<unsigned long>(error.value())) < SSL_AD_REASON_OFFSET;
+}
+
 OpenedChannel failed(OpenedChannel::Failure failure, std::string reason, int http_status = 0) {
     OpenedChannel opened;
     opened.failure = failure;
@@ -261,6 +272,9 @@ OpenedChannel Channel<Secure>::open(int timeout_ms) {
             if (verified != X509_V_OK)
                 return failed(Failure::Untrusted, X509_verify_cert_error_string(verified));
             if (error == beast::error::timeout) return failed(Failure::Unreachable, "no answer in time");
+            if (answered_in_plain(error, session))
+                return failed(Failure::Unreachable,
+                              "the server did not answer in TLS (is it a ws:// server?)");
             return failed(Failure::Unreachable, "TLS: " + error.message());
         }
     }
