@@ -1,6 +1,7 @@
 # Shared by the network play tests: a work folder, processes to end,
 # failing with the logs of every side, the script of a whole game and its
-# checks. Sourced; sets work and pids; uses binary and drive.
+# checks, a room server. Sourced; sets work and pids; uses binary, drive and
+# server_binary.
 work="$(mktemp -d)"
 pids=()
 cleanup() {
@@ -96,4 +97,21 @@ make_other_drive() {
     cp -r "$drive" "$work/other_drive"
     chmod -R u+w "$work/other_drive"
     printf 'X' | dd of="$work/other_drive/Spell1.gif" bs=1 seek=20 conv=notrunc status=none
+}
+
+# start_server [options]: a server on a free loopback port in the
+# background; sets server_pid and server (its address).
+start_server() {
+    mkdir -p "$work/server"
+    "$server_binary" --listen 127.0.0.1:0 "$@" >"$work/server/out" 2>"$work/server/err" &
+    server_pid=$!
+    pids+=("$server_pid")
+    local port=""
+    for _ in $(seq 200); do
+        port=$(sed -nE 's/.*listening on 127\.0\.0\.1 port ([0-9]+).*/\1/p' "$work/server/out" "$work/server/err")
+        [[ -n "$port" ]] && break
+        sleep 0.05
+    done
+    [[ -n "$port" ]] || fail "the server did not say its port"
+    server="127.0.0.1:$port"
 }

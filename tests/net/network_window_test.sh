@@ -9,11 +9,14 @@
 # "the other player left" and status 1; the host's recording replays
 # headless to the same shots. Before that, a window that waits for the other
 # player shows so at once and gives up at Escape, SIGTERM and SIGINT with
-# one line and status 0.
-#   network_window_test.sh VORNLISK_BINARY
+# one line and status 0. All the while a scripted window hosts a room of
+# vornlisk-server on loopback and a headless game joins it: both take the
+# menu and the duel's start as a headless run draws them.
+#   network_window_test.sh VORNLISK_BINARY VORNLISK_SERVER_BINARY
 set -euo pipefail
 
 binary="$(realpath "$1")"
+server_binary="$(realpath "$2")"
 for tool in Xvfb xdotool import; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is missing (bash scripts/setup.sh installs it)"
@@ -24,7 +27,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/net_test_support.sh"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 export SDL_AUDIODRIVER=dummy
-Xvfb -displayfd 5 -screen 0 1600x1200x24 -nolisten tcp -noreset 5>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 5 -screen 0 2400x1200x24 -nolisten tcp -noreset 5>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 100); do
     [[ -s "$work/display" ]] && break
@@ -53,6 +56,26 @@ window_of() {
     [[ -n "$wid" ]] || fail "no window appeared"
     echo "$wid"
 }
+
+# The room game, started first and checked last; its window is moved to
+# the right of where the others are.
+start_server
+mkdir -p room_host room_joiner
+printf "wait 14000\nshot menu.png\n${new_game}shot duel.png\n" >room_host.txt
+printf 'wait 14000\nshot menu.png\nwait 3020\nshot duel.png\n' >room_joiner.txt
+(cd room_host && exec "$binary" --room "$server/window" --script ../room_host.txt --scale 1 \
+    >out 2>err) &
+room_host_pid=$!
+pids+=("$room_host_pid")
+room_window="$(window_of "$room_host_pid")"
+xdotool windowmove --sync "$room_window" 1700 0
+for _ in $(seq 200); do
+    grep -q 'waiting in the room window' room_host/out 2>/dev/null && break
+    sleep 0.05
+done
+(cd room_joiner && exec "$binary" --headless --room "$server/window" --script ../room_joiner.txt >out 2>err) &
+room_joiner_pid=$!
+pids+=("$room_joiner_pid")
 
 # A waiting window: open before anyone joins, with a sign over black; the
 # way it is given up, then what it waits for (--host or --join).
@@ -194,3 +217,16 @@ for file in host/vornlisk-*.png; do
     cmp -s "$file" "replay/$(basename "$file")" || fail "$(basename "$file") differs in the replay"
 done
 echo "the host's recording replays to its shots"
+
+status_of "$room_host_pid"
+[[ "$status" == 0 ]] || fail "the window in the room ended with status $status"
+status_of "$room_joiner_pid"
+[[ "$status" == 0 ]] || fail "the headless joiner of the room ended with status $status"
+grep -q 'joined the room window' room_joiner/out || fail "the headless joiner did not say it joined"
+[[ ! -s room_host/err ]] || fail "the window in the room said: $(cat room_host/err)"
+for side in room_host room_joiner; do
+    for shot in menu.png duel.png; do
+        cmp -s "$side/$shot" "$shot" || fail "$side's $shot differs from the headless run's"
+    done
+done
+echo "a window and a headless game met in a room and played"

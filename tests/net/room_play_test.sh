@@ -29,23 +29,6 @@ drive="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/drive_a"
 source "$(dirname "${BASH_SOURCE[0]}")/net_test_support.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../server/nginx_front_lib.sh"
 
-# start_server [options]: a server on a free loopback port in the
-# background; sets server_pid and server (its address).
-start_server() {
-    mkdir -p "$work/server"
-    "$server_binary" --listen 127.0.0.1:0 "$@" >"$work/server/out" 2>"$work/server/err" &
-    server_pid=$!
-    pids+=("$server_pid")
-    local port=""
-    for _ in $(seq 200); do
-        port=$(sed -nE 's/.*listening on 127\.0\.0\.1 port ([0-9]+).*/\1/p' "$work/server/out" "$work/server/err")
-        [[ -n "$port" ]] && break
-        sleep 0.05
-    done
-    [[ -n "$port" ]] || fail "the server did not say its port"
-    server="127.0.0.1:$port"
-}
-
 # start_member FOLDER SCRIPT ROOM [options]: a game in the room in the
 # background; sets member_pid.
 start_member() {
