@@ -11,7 +11,8 @@
 # player shows so at once and gives up at Escape, SIGTERM and SIGINT with
 # one line and status 0. All the while a scripted window hosts a room of
 # vornlisk-server on loopback and a headless game joins it: both take the
-# menu and the duel's start as a headless run draws them.
+# menu and the duel's start as a headless run draws them, and the window's
+# settings file names a computer mage, which it ignores with one line.
 #   network_window_test.sh VORNLISK_BINARY VORNLISK_SERVER_BINARY
 set -euo pipefail
 
@@ -61,10 +62,11 @@ window_of() {
 # the right of where the others are.
 start_server
 mkdir -p room_host room_joiner
+printf '[computer]\nmage = "kaldren"\n' >computer.toml
 printf "wait 14000\nshot menu.png\n${new_game}shot duel.png\n" >room_host.txt
 printf 'wait 14000\nshot menu.png\nwait 3020\nshot duel.png\n' >room_joiner.txt
-(cd room_host && exec "$binary" --room "$server/window" --script ../room_host.txt --scale 1 \
-    >out 2>err) &
+(cd room_host && exec "$binary" --room "$server/window" --script ../room_host.txt --config ../computer.toml \
+    --scale 1 >out 2>err) &
 room_host_pid=$!
 pids+=("$room_host_pid")
 room_window="$(window_of "$room_host_pid")"
@@ -223,10 +225,12 @@ status_of "$room_host_pid"
 status_of "$room_joiner_pid"
 [[ "$status" == 0 ]] || fail "the headless joiner of the room ended with status $status"
 grep -q 'joined the room window' room_joiner/out || fail "the headless joiner did not say it joined"
-[[ ! -s room_host/err ]] || fail "the window in the room said: $(cat room_host/err)"
+[[ "$(cat room_host/err)" == \
+    "vornlisk: the settings' [computer] mage is ignored in a network game: each side is a person" ]] ||
+    fail "the window in the room did not say once that it ignores the settings' computer mage"
 for side in room_host room_joiner; do
     for shot in menu.png duel.png; do
         cmp -s "$side/$shot" "$shot" || fail "$side's $shot differs from the headless run's"
     done
 done
-echo "a window and a headless game met in a room and played"
+echo "a window and a headless game met in a room and played; the settings' computer mage was ignored"
