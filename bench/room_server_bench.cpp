@@ -172,10 +172,42 @@ std::array<char, message_bytes> stamped_message() {
     return message;
 }
 
+// A member's sending: a stamped message every send_interval from `next` on;
+// one that falls due while the last is still being written is counted as
+// skipped instead. Each member writes `out` its own way.
+struct Pacer {
+    explicit Pacer(Worker& owner) : worker(owner), timer(owner.context) {}
+
+    // `write` is the member's function that writes `out` and clears
+    // `writing` once done; `self` keeps the member, and so this, alive.
+    template <class Member>
+    void tick(std::shared_ptr<Member> self, void (Member::*write)()) {
+        timer.expires_at(next);
+        timer.async_wait([this, self = std::move(self), write](beast::error_code error) mutable {
+            if (error) return;
+            next += send_interval;
+            if (writing) {
+                ++worker.skipped;
+            } else {
+                writing = true;
+                out = stamped_message();
+                (self.get()->*write)();
+            }
+            tick(std::move(self), write);
+        });
+    }
+
+    Worker& worker;
+    net::steady_timer timer;
+    std::array<char, message_bytes> out{};
+    bool writing = false;
+    Clock::time_point next;
+};
+
 // A member of a room through the server.
 class RoomMember : public std::enable_shared_from_this<RoomMember> {
 public:
-    RoomMember(Worker& worker) : worker_(worker), ws_(worker.context), timer_(worker.context) {}
+    RoomMember(Worker& worker) : worker_(worker), ws_(worker.context), pacer_(worker) {}
 
     // Connects and upgrades; `done` is called with whether it worked and,
     // once the room is full for a host, again with the "joined" text read.
@@ -189,8 +221,8 @@ public:
     // Sends every 8 ms from `start` on, and reads what the other sends.
     void play(Clock::time_point start) {
         net::post(worker_.context, [self = shared_from_this(), start] {
-            self->next_send_ = start;
-            self->tick();
+            self->pacer_.next = start;
+            self->pacer_.tick(self, &RoomMember::write);
             self->read();
         });
     }
@@ -203,7 +235,7 @@ public:
     void stop() {
         net::post(worker_.context, [self = shared_from_this()] {
             beast::error_code ignored;
-            self->timer_.cancel();
+            self->pacer_.timer.cancel();
             beast::get_lowest_layer(self->ws_).socket().close(ignored);
         });
     }
@@ -247,31 +279,17 @@ private:
         });
     }
 
-    void tick() {
-        timer_.expires_at(next_send_);
-        timer_.async_wait([self = shared_from_this()](beast::error_code error) {
-            if (error) return;
-            self->next_send_ += send_interval;
-            if (self->writing_) {
-                ++self->worker_.skipped;
-            } else {
-                self->writing_ = true;
-                self->out_ = stamped_message();
-                self->ws_.binary(true);
-                self->ws_.async_write(net::buffer(self->out_),
-                                      [self](beast::error_code, std::size_t) { self->writing_ = false; });
-            }
-            self->tick();
+    void write() {
+        ws_.binary(true);
+        ws_.async_write(net::buffer(pacer_.out), [self = shared_from_this()](beast::error_code, std::size_t) {
+            self->pacer_.writing = false;
         });
     }
 
     Worker& worker_;
     websocket::stream<beast::tcp_stream> ws_;
-    net::steady_timer timer_;
+    Pacer pacer_;
     beast::flat_buffer in_;
-    std::array<char, message_bytes> out_{};
-    bool writing_ = false;
-    Clock::time_point next_send_;
     std::function<void(bool)> done_;
 };
 
@@ -280,20 +298,20 @@ private:
 class DirectMember : public std::enable_shared_from_this<DirectMember> {
 public:
     DirectMember(Worker& worker, tcp::socket socket)
-        : worker_(worker), socket_(std::move(socket)), timer_(worker.context) {
+        : worker_(worker), socket_(std::move(socket)), pacer_(worker) {
         socket_.set_option(tcp::no_delay(true));
     }
     void play(Clock::time_point start) {
         net::post(worker_.context, [self = shared_from_this(), start] {
-            self->next_send_ = start;
-            self->tick();
+            self->pacer_.next = start;
+            self->pacer_.tick(self, &DirectMember::write);
             self->read();
         });
     }
     void stop() {
         net::post(worker_.context, [self = shared_from_this()] {
             beast::error_code ignored;
-            self->timer_.cancel();
+            self->pacer_.timer.cancel();
             self->socket_.close(ignored);
         });
     }
@@ -307,30 +325,16 @@ private:
                             self->read();
                         });
     }
-    void tick() {
-        timer_.expires_at(next_send_);
-        timer_.async_wait([self = shared_from_this()](beast::error_code error) {
-            if (error) return;
-            self->next_send_ += send_interval;
-            if (self->writing_) {
-                ++self->worker_.skipped;
-            } else {
-                self->writing_ = true;
-                self->out_ = stamped_message();
-                net::async_write(self->socket_, net::buffer(self->out_),
-                                 [self](beast::error_code, std::size_t) { self->writing_ = false; });
-            }
-            self->tick();
-        });
+    void write() {
+        net::async_write(
+            socket_, net::buffer(pacer_.out),
+            [self = shared_from_this()](beast::error_code, std::size_t) { self->pacer_.writing = false; });
     }
 
     Worker& worker_;
     tcp::socket socket_;
-    net::steady_timer timer_;
+    Pacer pacer_;
     std::array<char, message_bytes> in_{};
-    std::array<char, message_bytes> out_{};
-    bool writing_ = false;
-    Clock::time_point next_send_;
 };
 
 struct Workers {

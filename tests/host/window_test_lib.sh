@@ -80,18 +80,29 @@ window_geometry() {
 # The box of what is not black in a picture: W H X Y.
 lit_box() { convert "$1" -fuzz 5% -trim -format '%w %h %X %Y\n' info: | tr -d '+'; }
 
+# open_window LOOKS ENDED NONE PROGRAM...: PROGRAM in the background in
+# $work/window (its output in out.txt and err.txt there), until its window
+# shows: at most LOOKS looks 0.1 s apart; fails with the message ENDED if it
+# ends first and with NONE if no window shows. Sets game_pid.
+open_window() {
+    local looks="$1" ended="$2" none="$3"
+    shift 3
+    mkdir -p "$work/window"
+    (cd "$work/window" && exec "$@" >out.txt 2>err.txt) &
+    game_pid=$!
+    for _ in $(seq "$looks"); do
+        [[ -n "$(window_id)" ]] && break
+        kill -0 "$game_pid" 2>/dev/null || fail "$ended"
+        sleep 0.1
+    done
+    [[ -n "$(window_id)" ]] || fail "$none"
+}
+
 # The window's size option for start_window; empty to let the game choose.
 window_scale=(--scale 2)
 start_window() {
-    mkdir -p "$work/window"
-    (cd "$work/window" && exec "$binary" "${window_scale[@]}" "$@" >out.txt 2>err.txt) &
-    game_pid=$!
-    for _ in $(seq 200); do
-        [[ -n "$(window_id)" ]] && break
-        kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its window showed"
-        sleep 0.1
-    done
-    [[ -n "$(window_id)" ]] || fail "no window appeared"
+    open_window 200 "the game ended before its window showed" "no window appeared" \
+        "$binary" "${window_scale[@]}" "$@"
     xdotool windowfocus --sync "$(window_id)"
 }
 

@@ -1,7 +1,7 @@
 # Shared by the network play tests: a work folder, processes to end,
-# failing with the logs of every side, the script of a whole game and its
-# checks, a room server. Sourced; sets work and pids; uses binary, drive and
-# server_binary.
+# failing with the logs of every side, waiting for what a program in the
+# background says, the script of a whole game and its checks, a room
+# server. Sourced; sets work and pids; uses binary, drive and server_binary.
 work="$(mktemp -d)"
 pids=()
 cleanup() {
@@ -20,6 +20,30 @@ fail() {
         [[ -s "$log" ]] && { echo "--- $log" >&2; tail -20 "$log" >&2; }
     done
     exit 1
+}
+
+# wait_for_line FILE TEXT [LOOKS]: until FILE (which may not be there yet)
+# holds a line with TEXT, a regular expression; LOOKS looks 0.05 s apart,
+# 200 (10 s) unless given. Fails (status 1) if it never does.
+wait_for_line() {
+    for _ in $(seq "${3:-200}"); do
+        grep -q "$2" "$1" 2>/dev/null && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# wait_for_port FILE TEXT: the port a program in the background says in
+# FILE, the number after TEXT (a regular expression) and a blank if any;
+# nothing if it says none in 10 s.
+wait_for_port() {
+    local port=""
+    for _ in $(seq 200); do
+        port=$(sed -nE "s/.*$2 ?([0-9]+).*/\1/p" "$1" 2>/dev/null | head -1) || true
+        [[ -n "$port" ]] && break
+        sleep 0.05
+    done
+    echo "$port"
 }
 
 # write_game_script FILE SIDE: a whole game (intro, menu, a duel to its end,
@@ -106,12 +130,8 @@ start_server() {
     "$server_binary" --listen 127.0.0.1:0 "$@" >"$work/server/out" 2>"$work/server/err" &
     server_pid=$!
     pids+=("$server_pid")
-    local port=""
-    for _ in $(seq 200); do
-        port=$(sed -nE 's/.*listening on 127\.0\.0\.1 port ([0-9]+).*/\1/p' "$work/server/out" "$work/server/err")
-        [[ -n "$port" ]] && break
-        sleep 0.05
-    done
+    local port
+    port=$(wait_for_port "$work/server/err" 'listening on 127\.0\.0\.1 port')
     [[ -n "$port" ]] || fail "the server did not say its port"
     server="127.0.0.1:$port"
 }

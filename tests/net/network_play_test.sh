@@ -29,11 +29,7 @@ start_host() {
     (cd "$folder" && exec "$binary" --headless --script "$script" --host 127.0.0.1:0 "$@" >out 2>err) &
     host_pid=$!
     pids+=("$host_pid")
-    for _ in $(seq 200); do
-        grep -q 'waiting for the other player on port' "$folder/out" 2>/dev/null && break
-        sleep 0.05
-    done
-    port=$(sed -nE 's/.*waiting for the other player on port ([0-9]+).*/\1/p' "$folder/out")
+    port=$(wait_for_port "$folder/out" 'waiting for the other player on port')
     [[ -n "$port" ]] || fail "the host in $name did not say its port"
 }
 
@@ -67,11 +63,7 @@ printf 'wait 86400000\nwait 86400000\n' >"$work/long.txt"
 start_host long_host "$work/long.txt"
 start_joiner long_joiner "$work/long.txt"
 long_joiner_pid="$joiner_pid"
-for _ in $(seq 200); do
-    grep -q 'joined' "$work/long_host/out" && break
-    sleep 0.05
-done
-grep -q 'joined' "$work/long_host/out" || fail "the joiner of the long session did not get in"
+wait_for_line "$work/long_host/out" 'joined' || fail "the joiner of the long session did not get in"
 start_joiner third "$work/long.txt"
 status_of "$joiner_pid"
 third_status=$status
@@ -116,10 +108,7 @@ echo "a waiting host or joiner gives up at SIGTERM, SIGINT and SIGHUP with statu
 for signal in TERM HUP; do
     start_host "stop_host_$signal" "$work/long.txt"
     start_joiner "stop_joiner_$signal" "$work/long.txt"
-    for _ in $(seq 200); do
-        grep -q 'joined' "$work/stop_host_$signal/out" && break
-        sleep 0.05
-    done
+    wait_for_line "$work/stop_host_$signal/out" 'joined' || true
     sleep 0.5
     kill -s "$signal" "$joiner_pid"
     status_of "$joiner_pid"
@@ -155,10 +144,7 @@ joiner_status=$status
 [[ "$joiner_status" == 2 ]] || fail "a joiner with other drive A: files ended with status $joiner_status, not 2"
 [[ $(wc -l <"$work/drive_joiner/err") == 1 ]] && grep -q "drive A: files differ" "$work/drive_joiner/err" ||
     fail "the joiner did not say in one line that the drive A: files differ"
-for _ in $(seq 100); do
-    grep -q 'could not join' "$work/drive_host/err" && break
-    sleep 0.05
-done
+wait_for_line "$work/drive_host/err" 'could not join' 100 || true
 kill -0 "$host_pid" 2>/dev/null || fail "the host ended when a joiner with other drive A: files came"
 [[ $(wc -l <"$work/drive_host/err") == 1 ]] &&
     grep -q "could not join: the other player's drive A: files differ.*; still waiting" "$work/drive_host/err" ||

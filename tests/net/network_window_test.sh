@@ -71,10 +71,7 @@ room_host_pid=$!
 pids+=("$room_host_pid")
 room_window="$(window_of "$room_host_pid")"
 xdotool windowmove --sync "$room_window" 1700 0
-for _ in $(seq 200); do
-    grep -q 'waiting in the room window' room_host/out 2>/dev/null && break
-    sleep 0.05
-done
+wait_for_line room_host/out 'waiting in the room window' || true
 (cd room_joiner && exec "$binary" --headless --room "$server/window" --script ../room_joiner.txt >out 2>err) &
 room_joiner_pid=$!
 pids+=("$room_joiner_pid")
@@ -127,11 +124,7 @@ mkdir -p host joiner replay
 (cd host && exec "$binary" --host 127.0.0.1:0 --input-delay 20 --scale 1 --record session.txt >out 2>err) &
 host_pid=$!
 pids+=("$host_pid")
-for _ in $(seq 200); do
-    grep -q 'waiting for the other player on port' host/out 2>/dev/null && break
-    sleep 0.05
-done
-port=$(sed -nE 's/.*waiting for the other player on port ([0-9]+).*/\1/p' host/out)
+port=$(wait_for_port host/out 'waiting for the other player on port')
 [[ -n "$port" ]] || fail "the host did not say its port"
 (cd joiner && exec "$binary" --join "127.0.0.1:$port" --scale 1 >out 2>err) &
 joiner_pid=$!

@@ -40,13 +40,10 @@ start_member() {
     pids+=("$member_pid")
 }
 
-# wait_for_line FOLDER TEXT: until the member's stdout holds TEXT.
-wait_for_line() {
-    for _ in $(seq 400); do
-        grep -q "$2" "$work/$1/out" 2>/dev/null && return 0
-        sleep 0.05
-    done
-    fail "$1 did not say \"$2\""
+# expect_line FOLDER TEXT: until the member's stdout holds TEXT (20 s at
+# the most).
+expect_line() {
+    wait_for_line "$work/$1/out" "$2" 400 || fail "$1 did not say \"$2\""
 }
 
 # A host waiting in its room, then a joiner: sets host_pid and joiner_pid.
@@ -55,7 +52,7 @@ start_pair() {
     shift 3
     start_member "$room-host" "$host_script" "$server/$room" "$@"
     host_pid=$member_pid
-    wait_for_line "$room-host" "waiting in the room $room"
+    expect_line "$room-host" "waiting in the room $room"
     start_member "$room-joiner" "$joiner_script" "$server/$room" "$@"
     joiner_pid=$member_pid
 }
@@ -82,7 +79,7 @@ check_whole_game whole-host whole-joiner
 # A session in the menu for longer than any test runs.
 printf 'wait 86400000\nwait 86400000\n' >"$work/long.txt"
 start_pair long "$work/long.txt" "$work/long.txt"
-wait_for_line long-host "the other player joined the room"
+expect_line long-host "the other player joined the room"
 start_member third "$work/long.txt" "$server/LONG"
 status_of "$member_pid"
 expect_ending third 2 "the room LONG is full"
@@ -97,7 +94,7 @@ echo "killed joiner: the host ended after $((($(date +%s%N) - killed_at) / 10000
 expect_ending long-host 1 "the other player left"
 
 start_pair killed "$work/long.txt" "$work/long.txt"
-wait_for_line killed-host "the other player joined the room"
+expect_line killed-host "the other player joined the room"
 kill -9 "$server_pid"
 killed_at=$(date +%s%N)
 for side in host joiner; do
@@ -111,7 +108,7 @@ start_server --max-rooms 1
 make_other_drive
 start_member drive-host "$work/long.txt" "$server/drive"
 host_pid=$member_pid
-wait_for_line drive-host "waiting in the room drive"
+expect_line drive-host "waiting in the room drive"
 start_member drive-joiner "$work/long.txt" "$server/drive" --drive-a "$work/other_drive"
 joiner_pid=$member_pid
 status_of "$joiner_pid"
@@ -122,7 +119,7 @@ status_of "$host_pid"
 echo "other drive A: files: the joiner said so and exited 2"
 
 start_member alone "$work/long.txt" "$server/alone"
-wait_for_line alone "waiting in the room alone"
+expect_line alone "waiting in the room alone"
 start_member no_room_left "$work/long.txt" "$server/another"
 status_of "$member_pid"
 expect_ending no_room_left 2 "the server is full"
@@ -158,12 +155,11 @@ mkdir -p "$work/mute"
 python3 -c '
 import socket, sys, time
 s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(1)
-print(s.getsockname()[1], flush=True)
+print("port", s.getsockname()[1], flush=True)
 c, _ = s.accept(); print("accepted", flush=True); time.sleep(60)' >"$work/mute/out" &
 pids+=($!)
-for _ in $(seq 200); do [[ -s "$work/mute/out" ]] && break; sleep 0.05; done
-start_member mute_member "$work/long.txt" "127.0.0.1:$(head -1 "$work/mute/out")/mute"
-for _ in $(seq 200); do grep -q accepted "$work/mute/out" && break; sleep 0.05; done
+start_member mute_member "$work/long.txt" "127.0.0.1:$(wait_for_port "$work/mute/out" port)/mute"
+wait_for_line "$work/mute/out" accepted || true
 kill -TERM "$member_pid"
 status_of "$member_pid"
 [[ "$status" == 0 ]] || fail "a stop signal during the upgrade ended with status $status, not 0"
@@ -180,12 +176,7 @@ mkdir -p "$work/tls"
 openssl s_server -accept 127.0.0.1:0 -cert "$work/cert.pem" -key "$work/key.pem" -www \
     >"$work/tls/out" 2>"$work/tls/err" </dev/null &
 pids+=($!)
-tls_port=""
-for _ in $(seq 200); do
-    tls_port=$(sed -nE 's/^ACCEPT .*:([0-9]+)$/\1/p' "$work/tls/out")
-    [[ -n "$tls_port" ]] && break
-    sleep 0.05
-done
+tls_port=$(wait_for_port "$work/tls/out" 'ACCEPT .*:')
 [[ -n "$tls_port" ]] || fail "openssl s_server did not say its port"
 SSL_CERT_FILE="$work/other_cert.pem" start_member untrusted "$work/long.txt" "wss://localhost:$tls_port/room"
 status_of "$member_pid"
@@ -196,7 +187,7 @@ start_nginx_front "$server_binary" || fail "nginx did not start in front of the 
 printf 'wait 3000\nshot intro.png\nwait 1000\n' >"$work/short.txt"
 SSL_CERT_FILE="$certificate" start_member tls-host "$work/short.txt" "wss://localhost:$nginx_port/tls"
 host_pid=$member_pid
-wait_for_line tls-host "waiting in the room tls"
+expect_line tls-host "waiting in the room tls"
 SSL_CERT_FILE="$certificate" start_member tls-joiner "$work/short.txt" "wss://127.0.0.1:$nginx_port/TLS"
 joiner_pid=$member_pid
 for side in host joiner; do

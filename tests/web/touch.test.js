@@ -72,12 +72,40 @@ function assertLayout({ viewport, picture, rendering, controls, covered }, name)
   assert.deepEqual(covered, [], `${name}: something lies over the picture`);
 }
 
-async function tap(page, selector) {
-  const [x, y] = await page.$eval(selector, (element) => {
+async function centreOf(page, selector) {
+  return page.$eval(selector, (element) => {
     const rect = element.getBoundingClientRect();
     return [rect.left + rect.width / 2, rect.top + rect.height / 2];
   });
+}
+
+async function tap(page, selector) {
+  const [x, y] = await centreOf(page, selector);
   await page.touchscreen.tap(x, y);
+}
+
+// Until the page has recorded `line` `count` times.
+async function untilRecorded(page, line, count) {
+  while ((await recordedLines(page, line)) < count) await new Promise((resolve) => setTimeout(resolve, 50));
+}
+
+// From the cover into the duel: a tap on the cover, one on New Game once
+// the title tune is over, and the duel's first 2.5 s.
+async function startDuel(page) {
+  await tap(page, '#cover');
+  await soundAfter(page, 15.5);
+  const [x, y] = await pointOver(page, 300, 90);
+  await page.touchscreen.tap(x, y);
+  await page.waitForFunction(() => window.vornlisk.scene === 'duel', { timeout: 0 });
+  await soundAfter(page, (await soundPlayed(page)) + 2.5);
+}
+
+// A finger on Left until the page has recorded `line` `count` times.
+async function holdLeft(page, line, count) {
+  const [x, y] = await centreOf(page, '[aria-label="Left"]');
+  await page.touchscreen.touchStart(x, y);
+  await untilRecorded(page, line, count);
+  await page.touchscreen.touchEnd();
 }
 
 for (const [width, height] of [[390, 844], [844, 390]]) {
@@ -102,27 +130,16 @@ test('a tap on New Game starts the duel, a held Left moves KALDREN until let go,
   const server = await serve(siteDir);
   try {
     const { page, downloads } = await openPage(browser, server.url, { viewport: phone(390, 844) });
-    await tap(page, '#cover');
-    await soundAfter(page, 15.5);
-    const [x, y] = await pointOver(page, 300, 90);
-    await page.touchscreen.tap(x, y);
-    await page.waitForFunction(() => window.vornlisk.scene === 'duel', { timeout: 0 });
-    await soundAfter(page, (await soundPlayed(page)) + 2.5);
+    await startDuel(page);
 
-    const [lx, ly] = await page.$eval('[aria-label="Left"]', (element) => {
-      const rect = element.getBoundingClientRect();
-      return [rect.left + rect.width / 2, rect.top + rect.height / 2];
-    });
-    await page.touchscreen.touchStart(lx, ly);
-    while ((await recordedLines(page, 'key Left')) < 4) await new Promise((resolve) => setTimeout(resolve, 50));
-    await page.touchscreen.touchEnd();
+    await holdLeft(page, 'key Left', 4);
     await soundAfter(page, (await soundPlayed(page)) + 0.3);
     const steps = await recordedLines(page, 'key Left');
     await soundAfter(page, (await soundPlayed(page)) + 1.5);
     assert.equal(await recordedLines(page, 'key Left'), steps, 'KALDREN went on moving after the finger let go');
 
     await tap(page, '[aria-label="Cast"]');
-    while ((await recordedLines(page, 'key z')) < 1) await new Promise((resolve) => setTimeout(resolve, 50));
+    await untilRecorded(page, 'key z', 1);
     await soundAfter(page, (await soundPlayed(page)) + 0.4);
     await tap(page, '#screenshot');
     const shown = decodePng(await downloaded(downloads, 'vornlisk-0001.png'));
@@ -149,19 +166,8 @@ test('against a computer KALDREN the held Left moves BRYX', async () => {
   const server = await serve(siteDir);
   try {
     const { page } = await openPage(browser, `${server.url}?computer=kaldren`, { viewport: phone(844, 390) });
-    await tap(page, '#cover');
-    await soundAfter(page, 15.5);
-    const [x, y] = await pointOver(page, 300, 90);
-    await page.touchscreen.tap(x, y);
-    await page.waitForFunction(() => window.vornlisk.scene === 'duel', { timeout: 0 });
-    await soundAfter(page, (await soundPlayed(page)) + 2.5);
-    const [lx, ly] = await page.$eval('[aria-label="Left"]', (element) => {
-      const rect = element.getBoundingClientRect();
-      return [rect.left + rect.width / 2, rect.top + rect.height / 2];
-    });
-    await page.touchscreen.touchStart(lx, ly);
-    while ((await recordedLines(page, 'key 4')) < 2) await new Promise((resolve) => setTimeout(resolve, 50));
-    await page.touchscreen.touchEnd();
+    await startDuel(page);
+    await holdLeft(page, 'key 4', 2);
   } finally {
     server.close();
   }

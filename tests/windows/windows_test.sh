@@ -136,29 +136,46 @@ echo "names with blanks and non-ASCII letters: the same game"
 # Network play: the Linux build hosts, the Windows build joins.
 write_game_script "$work/kaldren.txt" host
 write_game_script "$work/bryx.txt" joiner
-mkdir -p "$work/host" "$work/joiner"
-(cd "$work/host" && exec "$linux" --headless --script ../kaldren.txt --host 127.0.0.1:0 >out 2>err) &
-host_pid=$!
-pids+=("$host_pid")
-for _ in $(seq 200); do
-    grep -q 'waiting for the other player on port' "$work/host/out" 2>/dev/null && break
-    sleep 0.05
-done
-port=$(sed -nE 's/.*waiting for the other player on port ([0-9]+).*/\1/p' "$work/host/out")
+
+# start_linux_host FOLDER [options]: the Linux build in the background in
+# $work/FOLDER, playing the host's side of the whole game; sets host_pid.
+start_linux_host() {
+    local folder="$work/$1"
+    shift
+    mkdir -p "$folder"
+    (cd "$folder" && exec "$linux" --headless --script ../kaldren.txt "$@" >out 2>err) &
+    host_pid=$!
+    pids+=("$host_pid")
+}
+
+# windows_joiner_plays GAME WHERE HOST_FOLDER JOINER_FOLDER [options]: the
+# Windows build joins the game of the Linux host started in HOST_FOLDER
+# with those options, and both end normally with the same shots. GAME and
+# WHERE name the game in the messages: "network" and "", or "room" and
+# " in the room".
+windows_joiner_plays() {
+    local game="$1" where="$2" host="$work/$3" joiner="$work/$4"
+    shift 4
+    mkdir -p "$joiner"
+    local joiner_status=0
+    (cd "$joiner" && wine "$exe" --headless --script ../bryx.txt "$@" >out 2>err) || joiner_status=$?
+    # A joiner that failed leaves the host waiting for one.
+    [[ $joiner_status == 0 ]] || kill "$host_pid" 2>/dev/null || true
+    local host_status=0
+    wait "$host_pid" || host_status=$?
+    [[ $host_status == 0 && $joiner_status == 0 ]] ||
+        fail "the $game game ended with $host_status on the Linux host and $joiner_status on the Windows joiner"
+    for shot in menu.png duel.png game_over.png farewell.png; do
+        [[ -s "$host/$shot" ]] || fail "the Linux host$where took no $shot"
+        cmp -s "$host/$shot" "$joiner/$shot" ||
+            fail "$shot differs between the Linux host and the Windows joiner$where"
+    done
+}
+
+start_linux_host host --host 127.0.0.1:0
+port=$(wait_for_port "$work/host/out" 'waiting for the other player on port')
 [[ -n "$port" ]] || fail "the Linux host did not say its port"
-joiner_status=0
-(cd "$work/joiner" && wine "$exe" --headless --script ../bryx.txt --join "127.0.0.1:$port" >out 2>err) ||
-    joiner_status=$?
-# A joiner that failed leaves the host waiting for one.
-[[ $joiner_status == 0 ]] || kill "$host_pid" 2>/dev/null || true
-host_status=0
-wait "$host_pid" || host_status=$?
-[[ $host_status == 0 && $joiner_status == 0 ]] ||
-    fail "the network game ended with $host_status on the Linux host and $joiner_status on the Windows joiner"
-for shot in menu.png duel.png game_over.png farewell.png; do
-    [[ -s "$work/host/$shot" ]] || fail "the Linux host took no $shot"
-    cmp -s "$work/host/$shot" "$work/joiner/$shot" || fail "$shot differs between the Linux host and the Windows joiner"
-done
+windows_joiner_plays network "" host joiner --join "127.0.0.1:$port"
 echo "network play: a Linux host and a Windows joiner took the same shots"
 
 # The room server under Wine: its options, its site's files (and nothing
@@ -179,11 +196,7 @@ ln -s "$work/outside_site" "$work/site/linked"
 (cd "$work/server" && exec wine "$server_exe" --listen 127.0.0.1:0 --site ../site >out 2>err) &
 server_pid=$!
 pids+=("$server_pid")
-for _ in $(seq 200); do
-    grep -q 'listening on 127.0.0.1 port' "$work/server/err" 2>/dev/null && break
-    sleep 0.05
-done
-server_port=$(sed -nE 's/.*listening on 127\.0\.0\.1 port ([0-9]+).*/\1/p' "$work/server/err")
+server_port=$(wait_for_port "$work/server/err" 'listening on 127\.0\.0\.1 port')
 [[ -n "$server_port" ]] || fail "vornlisk-server.exe did not say its port"
 # request TEXT: the server's whole answer to one request on its own connection.
 request() {
@@ -210,37 +223,16 @@ wait "$server_pid" 2>/dev/null || true
 # A room on the Linux build's room server: the Linux game hosts, the Windows
 # game joins through the room's WebSocket link.
 if [[ -x "$linux_server" ]]; then
-    mkdir -p "$work/room_server" "$work/room_host" "$work/room_joiner"
+    mkdir -p "$work/room_server"
     "$linux_server" --listen 127.0.0.1:0 >"$work/room_server/out" 2>"$work/room_server/err" &
     room_server_pid=$!
     pids+=("$room_server_pid")
-    for _ in $(seq 200); do
-        grep -q 'listening on 127.0.0.1 port' "$work/room_server/err" 2>/dev/null && break
-        sleep 0.05
-    done
-    room_port=$(sed -nE 's/.*listening on 127\.0\.0\.1 port ([0-9]+).*/\1/p' "$work/room_server/err")
+    room_port=$(wait_for_port "$work/room_server/err" 'listening on 127\.0\.0\.1 port')
     [[ -n "$room_port" ]] || fail "the Linux room server did not say its port"
     room="127.0.0.1:$room_port/windows-room"
-    (cd "$work/room_host" && exec "$linux" --headless --script ../kaldren.txt --room "$room" >out 2>err) &
-    room_host_pid=$!
-    pids+=("$room_host_pid")
-    for _ in $(seq 200); do
-        grep -q 'waiting in the room' "$work/room_host/out" 2>/dev/null && break
-        sleep 0.05
-    done
-    room_joiner_status=0
-    (cd "$work/room_joiner" && wine "$exe" --headless --script ../bryx.txt --room "$room" >out 2>err) ||
-        room_joiner_status=$?
-    [[ $room_joiner_status == 0 ]] || kill "$room_host_pid" 2>/dev/null || true
-    room_host_status=0
-    wait "$room_host_pid" || room_host_status=$?
-    [[ $room_host_status == 0 && $room_joiner_status == 0 ]] ||
-        fail "the room game ended with $room_host_status on the Linux host and $room_joiner_status on the Windows joiner"
-    for shot in menu.png duel.png game_over.png farewell.png; do
-        [[ -s "$work/room_host/$shot" ]] || fail "the Linux host in the room took no $shot"
-        cmp -s "$work/room_host/$shot" "$work/room_joiner/$shot" ||
-            fail "$shot differs between the Linux host and the Windows joiner in the room"
-    done
+    start_linux_host room_host --room "$room"
+    wait_for_line "$work/room_host/out" 'waiting in the room' || true
+    windows_joiner_plays room " in the room" room_host room_joiner --room "$room"
     kill "$room_server_pid" 2>/dev/null || true
     wait "$room_server_pid" 2>/dev/null || true
     echo "room play: a Linux host and a Windows joiner through the room server took the same shots"

@@ -22,15 +22,8 @@ printf 'wait 60000\nshot title.png\n' >title_script.txt
 # pictures of an earlier run go first, so that F12 starts at 0001.
 pictures="$HOME/Vornlisk"
 rm -rf "$pictures"
-mkdir -p window
-(cd window && exec wine "$windows_folder/vornlisk.exe" >out.txt 2>err.txt) &
-game_pid=$!
-for _ in $(seq 300); do
-    [[ -n "$(window_id)" ]] && break
-    kill -0 "$game_pid" 2>/dev/null || fail "vornlisk.exe ended before its window opened"
-    sleep 0.1
-done
-[[ -n "$(window_id)" ]] || fail "vornlisk.exe opened no window"
+open_window 300 "vornlisk.exe ended before its window opened" "vornlisk.exe opened no window" \
+    wine "$windows_folder/vornlisk.exe"
 echo "the window under Wine opened"
 wait_for_picture title.png 640x350 "the title screen"
 shot="$(take_shot | tr -d '\r')"
