@@ -12,6 +12,9 @@ binary="$(realpath "$1")"
 windows_folder="$(realpath "$2")"
 source "$(dirname "${BASH_SOURCE[0]}")/../host/window_test_lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/wine_prefix.sh"
+# The prefix's Wine of a run just before (windows_test.sh's, started without
+# a display) lingers a moment; a window opened through it finds no display.
+wineserver -w
 
 cd "$work"
 printf 'wait 60000\nshot title.png\n' >title_script.txt
