@@ -179,3 +179,26 @@ export async function withPage(browser, site, query, body) {
     server.close();
   }
 }
+
+// The recording's lines from one shot to another: the virtual time between
+// them (the waits) and the keys.
+export function between(recording, first, second) {
+  const lines = recording.split('\n');
+  const part = lines.slice(lines.indexOf(`shot ${first}`) + 1, lines.indexOf(`shot ${second}`));
+  return {
+    ms: part.filter((line) => line.startsWith('wait ')).reduce((sum, line) => sum + Number(line.slice(5)), 0),
+    keys: part.filter((line) => line.startsWith('key ')),
+  };
+}
+
+// Whether the canvas shows the PAUSED sign: its white frame, six glyphs
+// and the padding wide, around its dark ground, in the middle.
+export const signShown = (page) =>
+  page.evaluate(() => {
+    const canvas = document.getElementById('picture');
+    const [width, height] = [6 * 8 + 12, 14 + 12];
+    const [x, y] = [Math.floor((canvas.width - width) / 2), Math.floor((canvas.height - height) / 2)];
+    const pixel = (px, py) => Array.from(canvas.getContext('2d').getImageData(px, py, 1, 1).data.slice(0, 3));
+    const is = (px, py, value) => pixel(px, py).every((c) => c === value);
+    return is(x, y, 255) && is(x + width - 1, y + height - 1, 255) && is(x + 2, y + 2, 0x20);
+  });
