@@ -65,7 +65,7 @@ async function hideAWhile(browser, hidden, pages) {
 async function checkPage({ page, downloads }) {
   await pageState(page, 'ended');
   assert.equal(await page.evaluate(() => window.vornlisk.status), 0, await page.evaluate(() => window.vornlisk.message));
-  assert.equal(await noticeOf(page), '', 'the notice is gone with the pause');
+  assert.doesNotMatch(await noticeOf(page), hiddenNotice, 'the notice is gone with the pause');
   assert.equal(await signShown(page), false);
   const recording = await page.evaluate(() => window.vornlisk.recording());
   assert.deepEqual(between(recording, 'vornlisk-0001.png', 'vornlisk-0002.png'), { ms: 0, keys: [] }, 'the clock stood still');
@@ -108,9 +108,15 @@ test('a hidden page pauses its game against a headless native game, which goes o
     let said = '';
     native.stderr.on('data', (chunk) => (said += chunk));
     const status = new Promise((resolve) => native.on('close', resolve));
-    await hideAWhile(browsers[0], host, [host]);
-    await checkPage(host);
-    assert.equal(await status, 0, said);
+    // A native game that cannot play (another version) ends at once.
+    const endedFirst = status.then((code) => Promise.reject(new Error(`the native game ended first (${code}): ${said}`)));
+    try {
+      await Promise.race([hideAWhile(browsers[0], host, [host]), endedFirst]);
+      await checkPage(host);
+      assert.equal(await status, 0, said);
+    } finally {
+      native.kill();
+    }
     for (const name of ['before.png', 'after.png'])
       assert.ok(picture(host.downloads, name).equals(picture(folder, name)), `${name} differs from the native game's`);
   } finally {

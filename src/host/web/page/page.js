@@ -131,14 +131,30 @@ function wakeIdleGame() {
 
 const scenes = ['other', 'duel', 'question'];
 
+// A hidden tab has no frames; online the game must still answer the other
+// side meanwhile (both stand paused), so it waits 50 ms instead. A wait for
+// a frame that was asked for before the tab was hidden ends when it is
+// hidden: that frame would not come until the tab is shown again.
+let endFrameWait = null;  // while the game waits for a frame
+function hiddenOnline() {
+  return document.hidden && roomAddress !== null;
+}
+
 const pageCalls = {
-  // A hidden tab has no frames; online the game must still answer the
-  // other side meanwhile (both stand paused).
-  waitFrame: (wakeUp) =>
-    (document.hidden && roomAddress !== null ? (go) => setTimeout(go, 50) : requestAnimationFrame)(() => {
+  waitFrame(wakeUp) {
+    const go = () => {
+      endFrameWait = null;
       gamepads.poll();
       wakeUp();
-    }),
+    };
+    if (hiddenOnline()) return void setTimeout(go, 50);
+    const frame = requestAnimationFrame(go);
+    endFrameWait = () => {
+      endFrameWait = null;
+      cancelAnimationFrame(frame);
+      setTimeout(go, 0);
+    };
+  },
   // Online: what the page waits for, and the side it plays once in the room.
   waiting: (line) => notice(line),
   roomSide(side) {
@@ -419,6 +435,7 @@ document.addEventListener('visibilitychange', () => {
   if (document.hidden) releaseTouch();
   if (document.hidden && running) callGame('vornlisk_release_keys');
   if (!document.hidden && idleOver) wakeIdleGame();
+  if (hiddenOnline() && endFrameWait) endFrameWait();
   if (!sound) return;
   if (document.hidden) sound.suspend();
   else sound.resume();
