@@ -11,7 +11,7 @@ import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { launch, openPage, siteCopy, downloaded, pageState, binary, roomServer, headlessRun, between, signShown } from './support.js';
+import { launch, enterPage, hostRoom, siteCopy, downloaded, pageState, binary, roomServer, headlessRun, between, signShown } from './support.js';
 import { decodePng } from './png.js';
 
 // Both sides' input: a shot in the intro, whose picture moves all the
@@ -28,12 +28,6 @@ const bounded = { timeout: 60_000 };
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const noticeOf = (page) => page.evaluate(() => document.getElementById('notice').textContent);
 const picture = (folder, name) => decodePng(readFileSync(path.join(folder, name))).rgb;
-
-async function enter(browser, url) {
-  const opened = await openPage(browser, url);
-  await opened.page.click('#cover');
-  return opened;
-}
 
 // The page's Screenshot button, which works in a hidden tab too.
 async function screenshot({ page, downloads }, name) {
@@ -81,9 +75,8 @@ async function checkPage({ page, downloads }) {
 test('a hidden tab pauses both pages in a room, says why, and both go on to the same end', bounded, async () => {
   const server = await roomServer(siteCopy({ 'script.txt': script }));
   try {
-    const host = await enter(browsers[0], `${server.url}?room=hidden&script=script.txt&mute`);
-    await host.page.waitForFunction(() => /waiting in the room hidden/.test(document.getElementById('notice').textContent), { timeout: 0 });
-    const joiner = await enter(browsers[1], `${server.url}?room=hidden&script=script.txt&mute`);
+    const host = await hostRoom(browsers[0], server, 'hidden', 'script=script.txt&mute');
+    const joiner = await enterPage(browsers[1], `${server.url}?room=hidden&script=script.txt&mute`);
     await hideAWhile(browsers[0], host, [host, joiner]);
     const recordings = [await checkPage(host), await checkPage(joiner)];
     assert.ok(picture(host.downloads, 'after.png').equals(picture(joiner.downloads, 'after.png')));
@@ -99,8 +92,7 @@ test('a hidden tab pauses both pages in a room, says why, and both go on to the 
 test('a hidden page pauses its game against a headless native game, which goes on with it to the same end', bounded, async () => {
   const server = await roomServer(siteCopy({ 'script.txt': script }));
   try {
-    const host = await enter(browsers[0], `${server.url}?room=hidden-native&script=script.txt&mute`);
-    await host.page.waitForFunction(() => /waiting in the room hidden-native/.test(document.getElementById('notice').textContent), { timeout: 0 });
+    const host = await hostRoom(browsers[0], server, 'hidden-native', 'script=script.txt&mute');
     const folder = mkdtempSync(path.join(tmpdir(), 'vornlisk-room-'));
     writeFileSync(path.join(folder, 'script.txt'), script);
     const native = spawn(binary, ['--headless', '--script', 'script.txt', '--room', `${server.url.replace('http', 'ws')}hidden-native`],

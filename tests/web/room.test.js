@@ -7,7 +7,7 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { launch, openPage, siteCopy, downloaded, pageState, binary, roomServer } from './support.js';
+import { launch, openPage, enterPage, hostRoom, siteCopy, downloaded, pageState, binary, roomServer } from './support.js';
 import { decodePng } from './png.js';
 
 // KALDREN's keys on the first page, which also works the menu; BRYX's on
@@ -21,18 +21,11 @@ let browsers;
 before(async () => (browsers = await Promise.all([launch(), launch(), launch()])));
 after(async () => browsers && (await Promise.all(browsers.map((browser) => browser.close()))));
 
-async function enter(browser, url) {
-  const opened = await openPage(browser, url);
-  await opened.page.click('#cover');
-  return opened;
-}
-
 test('two pages in one room play a scripted game to the same shots', async () => {
   const server = await roomServer(siteCopy({ 'kaldren.txt': kaldren, 'bryx.txt': bryx }));
   try {
-    const host = await enter(browsers[0], `${server.url}?room=same-shots&script=kaldren.txt&mute`);
-    await host.page.waitForFunction(() => /waiting in the room same-shots/.test(document.getElementById('notice').textContent), { timeout: 0 });
-    const joiner = await enter(browsers[1], `${server.url}?room=same-shots&script=bryx.txt&mute`);
+    const host = await hostRoom(browsers[0], server, 'same-shots', 'script=kaldren.txt&mute');
+    const joiner = await enterPage(browsers[1], `${server.url}?room=same-shots&script=bryx.txt&mute`);
     for (const name of ['menu.png', 'duel.png']) {
       const [a, b] = [decodePng(await downloaded(host.downloads, name)), decodePng(await downloaded(joiner.downloads, name))];
       assert.ok(a.rgb.equals(b.rgb), `${name} differs between the pages`);
@@ -47,8 +40,7 @@ test('two pages in one room play a scripted game to the same shots', async () =>
 test('a page and a headless native game in one room take the same shots', async () => {
   const server = await roomServer(siteCopy({ 'kaldren.txt': kaldren }));
   try {
-    const host = await enter(browsers[0], `${server.url}?room=with-native&script=kaldren.txt&mute`);
-    await host.page.waitForFunction(() => /waiting in the room with-native/.test(document.getElementById('notice').textContent), { timeout: 0 });
+    const host = await hostRoom(browsers[0], server, 'with-native', 'script=kaldren.txt&mute');
     const folder = mkdtempSync(path.join(tmpdir(), 'vornlisk-room-'));
     writeFileSync(path.join(folder, 'bryx.txt'), bryx);
     const native = spawnSync(binary, ['--headless', '--script', 'bryx.txt', '--room', `${server.url.replace('http', 'ws')}with-native`], { cwd: folder, encoding: 'utf8' });
@@ -65,11 +57,10 @@ test('a page and a headless native game in one room take the same shots', async 
 test('closing one page ends the other with "the other player left"; a third finds the room full', async () => {
   const server = await roomServer(siteCopy({}));
   try {
-    const host = await enter(browsers[0], `${server.url}?room=leaving&mute`);
-    await host.page.waitForFunction(() => /waiting in the room leaving/.test(document.getElementById('notice').textContent), { timeout: 0 });
-    const joiner = await enter(browsers[1], `${server.url}?room=leaving&mute`);
+    const host = await hostRoom(browsers[0], server, 'leaving', 'mute');
+    const joiner = await enterPage(browsers[1], `${server.url}?room=leaving&mute`);
     await joiner.page.waitForFunction(() => window.vornlisk.roomSide === 'joiner', { timeout: 0 });
-    const third = await enter(browsers[2], `${server.url}?room=leaving&mute`);
+    const third = await enterPage(browsers[2], `${server.url}?room=leaving&mute`);
     await pageState(third.page, 'ended');
     assert.match(await third.page.evaluate(() => window.vornlisk.message), /the room leaving is full/);
     await joiner.page.close();
@@ -90,7 +81,7 @@ test('Play online makes a fresh room, shows its link, and a second page joins by
     const name = new URL(link).searchParams.get('room');
     assert.match(name, /^[acdefhjkmnprtuvwxy]{12}$/);
     assert.equal(await page.evaluate(() => location.href), link, 'the address is the link, so a reload stays in the room');
-    const joiner = await enter(browsers[1], link.replace('?', '?mute&'));
+    const joiner = await enterPage(browsers[1], link.replace('?', '?mute&'));
     await joiner.page.waitForFunction(() => window.vornlisk.roomSide === 'joiner', { timeout: 0 });
     await page.waitForFunction(() => /the other player joined/.test(document.getElementById('notice').textContent), { timeout: 0 });
   } finally {

@@ -164,6 +164,25 @@ export function roomServer(site) {
   });
 }
 
+// Opens the page and clicks its cover, which starts the game.
+export async function enterPage(browser, url) {
+  const opened = await openPage(browser, url);
+  await opened.page.click('#cover');
+  return opened;
+}
+
+// Opens the page in the room of a roomServer, with the other parameters of
+// query, starts it and waits until it waits there for the other player.
+export async function hostRoom(browser, server, room, query) {
+  const opened = await enterPage(browser, `${server.url}?room=${room}&${query}`);
+  await opened.page.waitForFunction(
+    (name) => document.getElementById('notice').textContent.includes(`waiting in the room ${name} `),
+    { timeout: 0 },
+    room,
+  );
+  return opened;
+}
+
 // Waits until the page's state says so.
 export async function pageState(page, wanted) {
   await page.waitForFunction((state) => window.vornlisk.state === state, { timeout: 0 }, wanted);
