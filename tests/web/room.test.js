@@ -11,10 +11,13 @@ import { launch, openPage, enterPage, hostRoom, siteCopy, downloaded, pageState,
 import { decodePng } from './png.js';
 
 // KALDREN's keys on the first page, which also works the menu; BRYX's on
-// the second. Shots at the same virtual times on both.
+// the second. Shots at the same virtual times on both (the duel's at
+// 17,320 ms): the input delay follows the round trip, so when the keys act
+// depends on the machine's load, and only one virtual time is sure to show
+// one picture on both sides.
 const kaldren = ['wait 14000', 'shot menu.png', 'mouse 300 90 1', 'wait 20', 'mouse 300 90 0', 'wait 3000',
   'key Right', 'key z', 'wait 300', 'shot duel.png', 'wait 500'].join('\n');
-const bryx = ['wait 14000', 'shot menu.png', 'wait 40', 'wait 3000', 'key 8', 'key 5', 'wait 260',
+const bryx = ['wait 14000', 'shot menu.png', 'wait 40', 'wait 3000', 'key 8', 'key 5', 'wait 280',
   'shot duel.png', 'wait 500'].join('\n');
 
 let browsers;
