@@ -108,7 +108,8 @@ echo "a waiting host or joiner gives up at SIGTERM, SIGINT and SIGHUP with statu
 for signal in TERM HUP; do
     start_host "stop_host_$signal" "$work/long.txt"
     start_joiner "stop_joiner_$signal" "$work/long.txt"
-    wait_for_line "$work/stop_host_$signal/out" 'joined' || true
+    wait_for_line "$work/stop_host_$signal/out" 'joined' 400 ||
+        fail "the joiner of the session stopped by SIG$signal did not get in within 20 s"
     sleep 0.5
     kill -s "$signal" "$joiner_pid"
     status_of "$joiner_pid"
