@@ -8,7 +8,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { launch, enterPage, hostRoom, siteCopy, downloaded, pageState, binary, roomServer, headlessRun, between, signShown } from './support.js';
@@ -27,7 +27,9 @@ after(async () => browsers && (await Promise.all(browsers.map((browser) => brows
 const bounded = { timeout: 60_000 };
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const noticeOf = (page) => page.evaluate(() => document.getElementById('notice').textContent);
-const picture = (folder, name) => decodePng(readFileSync(path.join(folder, name))).rgb;
+// A page's state can say 'ended' while its last shot is still downloading:
+// a shot is read once it has landed.
+const picture = async (folder, name) => decodePng(await downloaded(folder, name)).rgb;
 
 // The page's Screenshot button, which works in a hidden tab too.
 async function screenshot({ page, downloads }, name) {
@@ -64,11 +66,11 @@ async function checkPage({ page, downloads }) {
   const recording = await page.evaluate(() => window.vornlisk.recording());
   assert.deepEqual(between(recording, 'vornlisk-0001.png', 'vornlisk-0002.png'), { ms: 0, keys: [] }, 'the clock stood still');
   assert.ok(between(recording, 'before.png', 'vornlisk-0001.png').ms < 2000, 'paused before the last shot');
-  assert.ok(picture(downloads, 'vornlisk-0001.png').equals(picture(downloads, 'vornlisk-0002.png')), 'the picture stood still');
+  assert.ok((await picture(downloads, 'vornlisk-0001.png')).equals(await picture(downloads, 'vornlisk-0002.png')), 'the picture stood still');
   const replay = headlessRun(recording);
   assert.equal(replay.status, 0, replay.stderr);
   for (const name of ['before.png', 'vornlisk-0001.png', 'after.png'])
-    assert.ok(picture(downloads, name).equals(picture(replay.folder, name)), `${name} differs from the replay's`);
+    assert.ok((await picture(downloads, name)).equals(await picture(replay.folder, name)), `${name} differs from the replay's`);
   return recording;
 }
 
@@ -79,10 +81,10 @@ test('a hidden tab pauses both pages in a room, says why, and both go on to the 
     const joiner = await enterPage(browsers[1], `${server.url}?room=hidden&script=script.txt&mute`);
     await hideAWhile(browsers[0], host, [host, joiner]);
     const recordings = [await checkPage(host), await checkPage(joiner)];
-    assert.ok(picture(host.downloads, 'after.png').equals(picture(joiner.downloads, 'after.png')));
+    assert.ok((await picture(host.downloads, 'after.png')).equals(await picture(joiner.downloads, 'after.png')));
     // Unpaused, the game is its script's alone: the pause changed nothing.
     const unpaused = headlessRun(script);
-    assert.ok(picture(host.downloads, 'after.png').equals(picture(unpaused.folder, 'after.png')), 'after.png differs from the unpaused game');
+    assert.ok((await picture(host.downloads, 'after.png')).equals(await picture(unpaused.folder, 'after.png')), 'after.png differs from the unpaused game');
     assert.ok(recordings.every((recording) => between(recording, 'vornlisk-0002.png', 'after.png').ms > 0));
   } finally {
     server.close();
@@ -110,7 +112,7 @@ test('a hidden page pauses its game against a headless native game, which goes o
       native.kill();
     }
     for (const name of ['before.png', 'after.png'])
-      assert.ok(picture(host.downloads, name).equals(picture(folder, name)), `${name} differs from the native game's`);
+      assert.ok((await picture(host.downloads, name)).equals(await picture(folder, name)), `${name} differs from the native game's`);
   } finally {
     server.close();
   }
