@@ -2,7 +2,8 @@
 // two reference players, each pairing over seeds 1 to N (each side KALDREN in
 // half of them), with wins, draws, the mean duel length and the computer's
 // share of the run's time.
-//   computer_duels [DUELS_PER_PAIRING]
+//   computer_duels [DUELS_PER_PAIRING [PLAYER]]
+// PLAYER (sitter, wanderer, easy, normal, hard) keeps the pairings it is in.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -57,12 +58,17 @@ public:
                                                : vornlisk::ComputerSeats::Bryx,
                  level, seed) {}
     void step(const Machine& machine, std::vector<vornlisk::KeyPress>& keys) override {
+        if (input_.due(machine)) look(machine, keys);
+    }
+
+private:
+    // Out of line: the call every millisecond stays a comparison.
+    [[gnu::noinline]] void look(const Machine& machine, std::vector<vornlisk::KeyPress>& keys) {
         inputs_.clear();
         input_.take_due(machine, inputs_);
         for (const vornlisk::PendingInput& input : inputs_) keys.push_back(input.key);
     }
 
-private:
     vornlisk::ComputerInput input_;
     std::vector<vornlisk::PendingInput> inputs_;
 };
@@ -113,21 +119,52 @@ private:
 
 // The keys of a duel played before, at the same virtual times: the peer
 // that the players' share of the time is measured against.
+struct TimedKey {
+    std::int64_t at_ns;
+    Duellist side;  // whose player pressed it
+    vornlisk::KeyPress key;
+};
 struct TimedKeys {
-    std::vector<std::pair<std::int64_t, vornlisk::KeyPress>> keys;
+    std::vector<TimedKey> keys;
 };
 
+// FNV-1a over every key of a pairing's duels and its virtual time: a change
+// that makes the players press anything else, or at another time, shows.
+class KeysDigest {
+public:
+    void add(const TimedKeys& played) {
+        for (const auto& [at_ns, side, key] : played.keys) {
+            add_value(static_cast<std::uint64_t>(at_ns));
+            add_value(key.character);
+            add_value(key.scan_code);
+            add_value(key.modifier_only ? 1 : 0);
+        }
+        add_value(~std::uint64_t{0});  // the end of a duel
+    }
+    std::uint64_t value() const { return value_; }
+
+private:
+    void add_value(std::uint64_t value) {
+        for (int byte = 0; byte < 8; ++byte) {
+            value_ = (value_ ^ ((value >> (8 * byte)) & 0xff)) * 0x100000001b3ull;
+        }
+    }
+    std::uint64_t value_ = 0xcbf29ce484222325ull;
+};
+
+// Replays the keys of both players, or of one side only.
 class ReplayPlayer : public Player {
 public:
-    explicit ReplayPlayer(const TimedKeys& played) : played_(played) {}
+    ReplayPlayer(const TimedKeys& played, std::optional<Duellist> side) : played_(played), side_(side) {}
     void step(const Machine& machine, std::vector<vornlisk::KeyPress>& keys) override {
         const std::int64_t now = machine.clock.now_ns();
-        while (next_ < played_.keys.size() && played_.keys[next_].first <= now)
-            keys.push_back(played_.keys[next_++].second);
+        for (; next_ < played_.keys.size() && played_.keys[next_].at_ns <= now; ++next_)
+            if (!side_ || played_.keys[next_].side == *side_) keys.push_back(played_.keys[next_].key);
     }
 
 private:
     const TimedKeys& played_;
+    std::optional<Duellist> side_;
     std::size_t next_ = 0;
 };
 
@@ -172,11 +209,13 @@ public:
             machine.request_quit();
             return;
         }
-        keys_.clear();
-        for (Player* player : players_) player->step(machine, keys_);
-        for (const vornlisk::KeyPress& key : keys_) {
-            machine.key_press(key);
-            if (log_ != nullptr) log_->keys.emplace_back(now, key);
+        for (const Duellist side : {Duellist::Kaldren, Duellist::Bryx}) {
+            keys_.clear();
+            players_[side == Duellist::Kaldren ? 0 : 1]->step(machine, keys_);
+            for (const vornlisk::KeyPress& key : keys_) {
+                machine.key_press(key);
+                if (log_ != nullptr) log_->keys.push_back({now, side, key});
+            }
         }
     }
 
@@ -229,14 +268,20 @@ Outcome run_duel(Player& kaldren_player, Player& bryx_player, std::uint64_t seed
 struct Played {
     Outcome outcome;
     Clock::duration replayed{};  // the same duel from its keys, without the players
+    // The same duel with the reference player, if any, playing again and
+    // the computer's keys replayed: what the computer alone costs.
+    Clock::duration computer_replayed{};
+    TimedKeys keys;
 };
+
+bool is_reference(Kind kind) { return kind == Kind::Sitter || kind == Kind::Wanderer; }
 
 // Each run is timed as the quickest of a few, the duel being short.
 constexpr int timed_runs = 3;
 
 Played play_duel(Kind kaldren_kind, Kind bryx_kind, std::uint64_t seed) {
     Played played;
-    TimedKeys log;
+    TimedKeys& log = played.keys;
     for (int run = 0; run < timed_runs; ++run) {
         const std::unique_ptr<Player> kaldren_player = make_player(kaldren_kind, Duellist::Kaldren, seed * 2);
         const std::unique_ptr<Player> bryx_player = make_player(bryx_kind, Duellist::Bryx, seed * 2 + 1);
@@ -244,16 +289,34 @@ Played play_duel(Kind kaldren_kind, Kind bryx_kind, std::uint64_t seed) {
         const Outcome outcome = run_duel(*kaldren_player, *bryx_player, seed, &log);
         if (run == 0 || outcome.run < played.outcome.run) played.outcome = outcome;
     }
+    const auto check = [&](const Outcome& again) {
+        if (again.winner == played.outcome.winner && again.length_ns == played.outcome.length_ns) return;
+        std::fprintf(stderr, "computer_duels: the keys of seed %llu do not play the same duel again\n",
+                     static_cast<unsigned long long>(seed));
+        std::exit(1);
+    };
     for (int run = 0; run < timed_runs; ++run) {
-        ReplayPlayer replay(log);
+        ReplayPlayer replay(log, std::nullopt);
         SilentPlayer silent;
         const Outcome again = run_duel(replay, silent, seed, nullptr);
-        if (again.winner != played.outcome.winner || again.length_ns != played.outcome.length_ns) {
-            std::fprintf(stderr, "computer_duels: the keys of seed %llu do not play the same duel again\n",
-                         static_cast<unsigned long long>(seed));
-            std::exit(1);
-        }
+        check(again);
         if (run == 0 || again.run < played.replayed) played.replayed = again.run;
+    }
+    played.computer_replayed = played.replayed;
+    if (is_reference(kaldren_kind) == is_reference(bryx_kind)) return played;
+    for (int run = 0; run < timed_runs; ++run) {
+        const Duellist reference_side = is_reference(kaldren_kind) ? Duellist::Kaldren : Duellist::Bryx;
+        const Duellist computer_side =
+            reference_side == Duellist::Kaldren ? Duellist::Bryx : Duellist::Kaldren;
+        const std::unique_ptr<Player> reference =
+            make_player(is_reference(kaldren_kind) ? kaldren_kind : bryx_kind, reference_side,
+                        reference_side == Duellist::Kaldren ? seed * 2 : seed * 2 + 1);
+        ReplayPlayer replay(log, computer_side);
+        const Outcome again = reference_side == Duellist::Kaldren
+                                  ? run_duel(*reference, replay, seed, nullptr)
+                                  : run_duel(replay, *reference, seed, nullptr);
+        check(again);
+        if (run == 0 || again.run < played.computer_replayed) played.computer_replayed = again.run;
     }
     return played;
 }
@@ -261,7 +324,8 @@ Played play_duel(Kind kaldren_kind, Kind bryx_kind, std::uint64_t seed) {
 void play_pairing(Kind first, Kind second, int duels) {
     int first_wins = 0, second_wins = 0, draws = 0;
     double length_sum = 0, longest = 0;
-    Clock::duration run{}, replayed{};
+    Clock::duration run{}, replayed{}, computer_replayed{};
+    KeysDigest digest;
     for (int seed = 1; seed <= duels; ++seed) {
         // The first plays KALDREN in the odd seeds, BRYX in the even ones.
         const bool first_is_kaldren = seed % 2 == 1;
@@ -279,33 +343,53 @@ void play_pairing(Kind first, Kind second, int duels) {
         if (length_s > longest) longest = length_s;
         run += outcome.run;
         replayed += played.replayed;
+        computer_replayed += played.computer_replayed;
+        digest.add(played.keys);
     }
-    // What the players cost: the duel played against the same duel replayed from its keys.
-    const double share =
-        100.0 * static_cast<double>((run - replayed).count()) / static_cast<double>(run.count());
-    std::printf("| %s | %s | %d | %d | %d | %.1f | %.1f | %.1f%% |\n", name_of(first), name_of(second),
-                first_wins, second_wins, draws, length_sum / duels, longest, share);
+    // What the players cost: the duel played against the same duel replayed
+    // from its keys; what the computer alone costs: against the duel with
+    // its keys replayed and the reference player playing as before.
+    const auto share = [&run](Clock::duration peer) {
+        return 100.0 * static_cast<double>((run - peer).count()) / static_cast<double>(run.count());
+    };
+    std::printf("| %s | %s | %d | %d | %d | %.1f | %.1f | %.1f%% | %.1f%% |\n", name_of(first),
+                name_of(second), first_wins, second_wins, draws, length_sum / duels, longest, share(replayed),
+                share(computer_replayed));
     std::fflush(stdout);
+    std::fprintf(stderr, "%s against %s: keys %016llx\n", name_of(first), name_of(second),
+                 static_cast<unsigned long long>(digest.value()));
+}
+
+std::optional<Kind> kind_named(const char* name) {
+    for (const Kind kind : {Kind::Sitter, Kind::Wanderer, Kind::Easy, Kind::Normal, Kind::Hard})
+        if (std::string(name) == name_of(kind)) return kind;
+    return std::nullopt;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const int duels = argc > 1 ? std::atoi(argv[1]) : 200;
-    if (duels < 1 || duels > 100000) {
-        std::fputs("usage: computer_duels [DUELS_PER_PAIRING, 1 to 100000]\n", stderr);
+    const std::optional<Kind> only = argc > 2 ? kind_named(argv[2]) : std::nullopt;
+    if (duels < 1 || duels > 100000 || argc > 3 || (argc > 2 && !only)) {
+        std::fputs(
+            "usage: computer_duels [DUELS_PER_PAIRING, 1 to 100000 [sitter|wanderer|easy|normal|hard]]\n",
+            stderr);
         return 2;
     }
     std::printf("%d duels per pairing, seeds 1 to %d, each side KALDREN in half of them\n\n", duels, duels);
     std::puts(
-        "| Player | Against | Wins | Losses | Draws | Mean length (s) | Longest (s) | Computer's time |");
-    std::puts("|---|---|---|---|---|---|---|---|");
+        "| Player | Against | Wins | Losses | Draws | Mean length (s) | Longest (s) | Players' time | "
+        "Computer's "
+        "time |");
+    std::puts("|---|---|---|---|---|---|---|---|---|");
     const std::pair<Kind, Kind> pairings[] = {
         {Kind::Hard, Kind::Sitter},     {Kind::Hard, Kind::Wanderer}, {Kind::Hard, Kind::Normal},
         {Kind::Hard, Kind::Easy},       {Kind::Normal, Kind::Easy},   {Kind::Normal, Kind::Sitter},
         {Kind::Normal, Kind::Wanderer}, {Kind::Easy, Kind::Sitter},   {Kind::Easy, Kind::Wanderer},
         {Kind::Hard, Kind::Hard},       {Kind::Normal, Kind::Normal}, {Kind::Easy, Kind::Easy},
     };
-    for (const auto& [first, second] : pairings) play_pairing(first, second, duels);
+    for (const auto& [first, second] : pairings)
+        if (!only || first == *only || second == *only) play_pairing(first, second, duels);
     return 0;
 }

@@ -9,9 +9,9 @@ constexpr std::int64_t ns_per_ms = 1'000'000;
 }  // namespace
 
 Computer::Computer(const ComputerSetup& setup)
-    : setup_(setup), reaction_ms_(traits_of(setup.level).reaction_ms) {
-    static_assert(std::tuple_size_v<decltype(seen_)> * look_interval_ms > 400,
-                  "the copies reach back the slowest reaction");
+    : setup_(setup),
+      reaction_ms_(traits_of(setup.level).reaction_ms),
+      seen_(static_cast<std::size_t>(reaction_ms_ / look_interval_ms + 1)) {
     // Each mage has its own choices from the one seed.
     if (plays(Side::Kaldren))
         mages_[0].emplace(Side::Kaldren, setup.level, setup.loop_pass_ns, setup.seed * 2);

@@ -65,8 +65,9 @@ private:
 
     ComputerSetup setup_;
     std::int64_t reaction_ms_;
-    // Enough copies to look reaction_ms back.
-    std::array<Seen, 128> seen_{};
+    // The copies of the last reaction_ms, one a look: the copy of now goes
+    // where the one just judged from was, which is still in the cache.
+    std::vector<Seen> seen_;
     std::array<std::optional<MagePlayer>, 2> mages_;
     bool duel_on_ = false;
     Screen screen_ = Screen::Other;

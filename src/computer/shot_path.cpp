@@ -42,6 +42,24 @@ bool course_meets(const Course& course, int left, int top, int right, int bottom
     return false;
 }
 
+// The columns that some box of the course covers, from the leftmost box's
+// left edge to the rightmost one's right edge.
+struct Columns {
+    int left, right;
+};
+Columns course_columns(const Course& course) {
+    Columns columns{course.start.x, course.start.x};
+    Corner corner = course.start;
+    for (const auto keys : {course.keys, course.planned})
+        for (const TimedKey& key : keys) {
+            corner = moved_corner(corner, key.key);
+            columns.left = std::min(columns.left, corner.x);
+            columns.right = std::max(columns.right, corner.x);
+        }
+    columns.right += box_extent;
+    return columns;
+}
+
 // Walks a course's keys as time goes on.
 class CourseWalk {
 public:
@@ -99,15 +117,25 @@ std::optional<std::int64_t> hit_time(const SpellShot& shot, const SpellClock& cl
     if (!course_meets(course, std::min<int>(shot.x, shot.target_x), std::min<int>(shot.y, shot.target_y),
                       std::max<int>(shot.x, shot.target_x), std::max<int>(shot.y, shot.target_y)))
         return std::nullopt;
-    CourseWalk walk(course);
-    int x = shot.x;
     const int direction = shot.target_x < shot.x ? -1 : 1;
     // A spell never flies further than across the arena; the bound keeps a
     // nonsense record from looping on.
     constexpr int longest_flight = 320;
-    for (int step = 0; step < longest_flight; ++step) {
+    // At step s the spell is in column shot.x + direction * (s + 1). Only
+    // the steps in the course's columns can hit; before them it may end on
+    // its target, after them it can only end.
+    const Columns columns = course_columns(course);
+    const auto step_at = [&](int x) { return direction * (x - shot.x) - 1; };
+    const int first = std::max(0, step_at(direction > 0 ? columns.left : columns.right));
+    const int last = std::min(longest_flight - 1, step_at(direction > 0 ? columns.right : columns.left));
+    if (first > last) return std::nullopt;
+    if (const int target_step = step_at(shot.target_x);
+        target_step >= 0 && target_step < first && spell_row(shot.target_x, shot) == shot.target_y)
+        return std::nullopt;
+    CourseWalk walk(course);
+    for (int step = first; step <= last; ++step) {
         const std::int64_t at_ns = clock.first_step_ns + step * clock.step_ns;
-        x += direction;
+        const int x = shot.x + direction * (step + 1);
         const int y = spell_row(x, shot);
         if (in_box(x, y, walk.at(at_ns))) return at_ns;
         if (x == shot.target_x && y == shot.target_y) return std::nullopt;

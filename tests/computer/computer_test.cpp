@@ -297,6 +297,31 @@ TEST(ComputerGame, its_recording_replays_without_it) {
     }
 }
 
+// What the computer pressed in a minute and a half of the demo at each level, pinned
+// by a digest of the recording: a change that makes it press another key,
+// or a key at another time, fails here. Its judgement may get cheaper;
+// what it presses stays.
+TEST(ComputerGame, the_demo_presses_the_pinned_keys_of_its_seed) {
+    struct Pinned {
+        const char* level;
+        std::uint64_t digest;
+    };
+    constexpr Pinned pinned[] = {
+        {"easy", 0xd2bc96669d1729cd}, {"normal", 0xf445c1d9168a4650}, {"hard", 0xecd3704ad2141f11}};
+    for (const Pinned& pin : pinned) {
+        TempFolder folder;
+        const testing::ProgramRun run = run_script(folder, "wait 90000\n",
+                                                   {"--computer", "both", "--computer-level", pin.level,
+                                                    "--computer-seed", "4", "--record", "demo.txt"});
+        ASSERT_EQ(run.exit_status, 0) << testing::describe(run);
+        const std::string recording = read_text(folder / "demo.txt");
+        std::uint64_t digest = 0xcbf29ce484222325ull;  // FNV-1a
+        for (const char c : recording) digest = (digest ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+        EXPECT_EQ(digest, pin.digest) << pin.level << std::hex << ": digest 0x" << digest << "\n"
+                                      << recording;
+    }
+}
+
 TEST(ComputerGame, the_demo_plays_a_duel_to_its_end_and_starts_the_next) {
     TempFolder folder;
     const testing::ProgramRun run = run_script(

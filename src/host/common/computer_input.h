@@ -32,9 +32,11 @@ public:
     // At the first pacing point of every virtual millisecond, after the
     // person's input of that millisecond: the computer's input due now.
     void take_due(const Machine& machine, std::vector<PendingInput>& inputs) {
-        // Between its looks there is nothing to do: a comparison or two.
-        if (release_ || machine.clock.now_ns() >= next_look_ns_) look(machine, inputs);
+        if (due(machine)) look(machine, inputs);
     }
+    // Between its looks there is nothing to do: a comparison or two, which
+    // a host calling every millisecond can make before anything else.
+    bool due(const Machine& machine) const { return release_ || machine.clock.now_ns() >= next_look_ns_; }
     // A person's key as it goes to the game, nothing when it is dropped.
     std::optional<KeyPress> person_key(const KeyPress& key, const Machine& machine);
 
