@@ -37,7 +37,7 @@ browser_test_packages=(chromium)
 # the versions of the source packages the other libraries are built from,
 # and the Boost headers of the room server; Wine to test the zip.
 windows_packages=(mingw-w64 libz-mingw-w64-dev dpkg-dev libboost1.74-dev libssl-dev)
-windows_test_packages=(wine wine64)
+windows_test_packages=(wine wine64 ca-certificates) # ca-certificates: the bundle Wine builds its trusted roots from
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$repo/build"
@@ -165,6 +165,8 @@ windows-test)
     build_native_tools
     build_zip
     bash "$repo/tests/windows/windows_test.sh" "$build/bin/vornlisk" "$build_windows"/vornlisk-*-windows-x64/
+    bash "$repo/tests/windows/windows_wss_test.sh" "$build/bin/vornlisk" "$build/bin/vornlisk-server" \
+        "$build_windows"/vornlisk-*-windows-x64/
     bash "$repo/tests/windows/windows_window_test.sh" "$build/bin/vornlisk" "$build_windows"/vornlisk-*-windows-x64/
     ;;
 *)
