@@ -55,6 +55,9 @@ trusting() {
     done
     shift
     local bind='mount --bind "$1" "$2" && shift 2 && exec "$@"'
+    # Wine's server of the prefix started out here if none runs, not in
+    # the namespaces, where it would serve every later process.
+    wineserver 2>/dev/null || true
     if ((EUID == 0)); then
         unshare --mount sh -c "$bind" sh "$bundle" "$system_bundle" "$@"
     else
@@ -92,7 +95,8 @@ same_refusal() {
     for side in linux windows; do
         [[ $(cat "$work/$1/$side/status") == 1 ]] ||
             fail "$1: the $side build ended with $(cat "$work/$1/$side/status"), not 1"
-        grep -q "$2" "$work/$1/$side/err" || fail "$1: the $side build did not say \"$2\""
+        grep -q "$2" "$work/$1/$side/err" ||
+            fail "$1: the $side build said \"$(cat "$work/$1/$side/err")\", not \"$2\""
     done
     cmp -s "$work/$1/linux/err" "$work/$1/windows/err" ||
         fail "$1: the builds said different things: $(cat "$work/$1/linux/err") / $(cat "$work/$1/windows/err")"
@@ -107,7 +111,7 @@ echo "wss, the test's certificate not in the store: \"$(cat "$work/untrusted/win
 
 # The certificate trusted on both sides: a room game through nginx, the
 # Windows game joining the Linux one by name.
-printf 'wait 3000\nshot intro.png\nwait 1000\n' >"$work/short.txt"
+printf 'wait 1500\nshot intro.png\nwait 500\n' >"$work/short.txt"
 mkdir -p "$work/tls-host" "$work/tls-joiner"
 (cd "$work/tls-host" && SSL_CERT_FILE="$certificate" exec timeout 60 "$linux" --headless --script ../short.txt \
     --room "wss://127.0.0.1:$nginx_port/tls" >out 2>err) &
@@ -128,7 +132,7 @@ echo "wss, the test's certificate a trusted root of the prefix: a Linux host and
 
 # A trusted certificate of another name: the name and the address are both
 # checked against it.
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=elsewhere.invalid \
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 -subj /CN=elsewhere.invalid \
     -addext subjectAltName=DNS:elsewhere.invalid -keyout "$work/elsewhere_key.pem" \
     -out "$work/elsewhere.pem" 2>/dev/null
 mkdir -p "$work/elsewhere_server"
