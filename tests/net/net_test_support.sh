@@ -1,7 +1,8 @@
 # Shared by the network play tests: a work folder, processes to end,
 # failing with the logs of every side, waiting for what a program in the
 # background says, the script of a whole game and its checks, a room
-# server. Sourced; sets work and pids; uses binary, drive and server_binary.
+# server, a TLS server of openssl's. Sourced; sets work and pids; uses
+# binary, drive and server_binary.
 work="$(mktemp -d)"
 pids=()
 cleanup() {
@@ -83,6 +84,17 @@ write_game_script() {
         [[ $side == joiner ]] || echo "key Space"
         echo "wait 3000"
     } >"$file"
+}
+
+# start_tls_server FOLDER CERTIFICATE KEY: openssl s_server in the
+# background on a free loopback port, with that certificate, its output in
+# $work/FOLDER; sets tls_port.
+start_tls_server() {
+    mkdir -p "$work/$1"
+    openssl s_server -accept 127.0.0.1:0 -cert "$2" -key "$3" -www >"$work/$1/out" 2>"$work/$1/err" </dev/null &
+    pids+=($!)
+    tls_port=$(wait_for_port "$work/$1/out" 'ACCEPT .*:')
+    [[ -n "$tls_port" ]] || fail "openssl s_server did not say its port"
 }
 
 # status_of PID: sets status to its exit status (in this shell, whose

@@ -172,12 +172,7 @@ openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -addext su
     -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
 openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=other -keyout "$work/other_key.pem" \
     -out "$work/other_cert.pem" 2>/dev/null
-mkdir -p "$work/tls"
-openssl s_server -accept 127.0.0.1:0 -cert "$work/cert.pem" -key "$work/key.pem" -www \
-    >"$work/tls/out" 2>"$work/tls/err" </dev/null &
-pids+=($!)
-tls_port=$(wait_for_port "$work/tls/out" 'ACCEPT .*:')
-[[ -n "$tls_port" ]] || fail "openssl s_server did not say its port"
+start_tls_server tls "$work/cert.pem" "$work/key.pem"
 SSL_CERT_FILE="$work/other_cert.pem" start_member untrusted "$work/long.txt" "wss://localhost:$tls_port/room"
 status_of "$member_pid"
 expect_ending untrusted 1 "the certificate of wss://localhost:$tls_port is not trusted: "

@@ -135,16 +135,11 @@ echo "wss, the test's certificate a trusted root of the prefix: a Linux host and
 openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 -subj /CN=elsewhere.invalid \
     -addext subjectAltName=DNS:elsewhere.invalid -keyout "$work/elsewhere_key.pem" \
     -out "$work/elsewhere.pem" 2>/dev/null
-mkdir -p "$work/elsewhere_server"
-openssl s_server -accept 127.0.0.1:0 -cert "$work/elsewhere.pem" -key "$work/elsewhere_key.pem" -www \
-    >"$work/elsewhere_server/out" 2>"$work/elsewhere_server/err" </dev/null &
-pids+=($!)
-elsewhere_port=$(wait_for_port "$work/elsewhere_server/out" 'ACCEPT .*:')
-[[ -n "$elsewhere_port" ]] || fail "openssl s_server did not say its port"
+start_tls_server elsewhere_server "$work/elsewhere.pem" "$work/elsewhere_key.pem"
 for host in localhost 127.0.0.1; do
     run_both "mismatch_$host" "$work/elsewhere.pem" "$work/elsewhere.pem" --headless --script ../../long.txt \
-        --room "wss://$host:$elsewhere_port/room"
-    same_refusal "mismatch_$host" "^vornlisk: the certificate of wss://$host:$elsewhere_port is not trusted: "
+        --room "wss://$host:$tls_port/room"
+    same_refusal "mismatch_$host" "^vornlisk: the certificate of wss://$host:$tls_port is not trusted: "
 done
 echo "wss, a trusted certificate of another name: \"$(cat "$work/mismatch_localhost/windows/err")\" and" \
     "\"$(cat "$work/mismatch_127.0.0.1/windows/err")\", as on Linux"
