@@ -2,12 +2,6 @@
 
 namespace vornlisk {
 
-namespace {
-
-constexpr std::int64_t ns_per_ms = 1'000'000;
-
-}  // namespace
-
 Computer::Computer(const ComputerSetup& setup)
     : setup_(setup),
       reaction_ms_(traits_of(setup.level).reaction_ms),
@@ -18,33 +12,13 @@ Computer::Computer(const ComputerSetup& setup)
     if (plays(Side::Bryx)) mages_[1].emplace(Side::Bryx, setup.level, setup.loop_pass_ns, setup.seed * 2 + 1);
 }
 
-bool Computer::plays(Side side) const {
-    switch (setup_.seats) {
-        case ComputerSeats::None:
-            return false;
-        case ComputerSeats::Kaldren:
-            return side == Side::Kaldren;
-        case ComputerSeats::Bryx:
-            return side == Side::Bryx;
-        case ComputerSeats::Both:
-            return true;
-    }
-    return false;
-}
-
 const Computer::Seen* Computer::seen_at(std::int64_t ms) const {
     const Seen& seen = seen_[slot_of(ms)];
     return seen.at_ms == ms ? &seen : nullptr;
 }
 
-std::size_t Computer::slot_of(std::int64_t ms) const {
-    return static_cast<std::size_t>(ms / look_interval_ms % static_cast<std::int64_t>(seen_.size()));
-}
-
-void Computer::step(std::int64_t now_ns, const Sight& sight, std::vector<ComputerPress>& presses) {
+void Computer::judge(std::int64_t now_ns, const Sight& sight, std::vector<ComputerPress>& presses) {
     const std::int64_t now_ms = now_ns / ns_per_ms;
-    if (now_ms % look_interval_ms != 0) return;
-    seen_[slot_of(now_ms)] = {now_ms, sight};
     if (sight.screen != screen_) {
         screen_ = sight.screen;
         screen_since_ns_ = now_ns;
@@ -62,7 +36,7 @@ void Computer::step(std::int64_t now_ns, const Sight& sight, std::vector<Compute
         return;
     }
     duel_on_ = true;
-    if (now_ms < reaction_ms_) return;
+    if (now_ms < reaction_ms_ || !any_may_press(now_ns)) return;
     const Seen* seen = seen_at(now_ms - reaction_ms_);
     if (seen == nullptr || seen->sight.screen != Screen::Duel || seen->at_ms < screen_since_ns_ / ns_per_ms)
         return;

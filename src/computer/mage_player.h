@@ -48,6 +48,8 @@ private:
     bool hit_by_moving(const Judged& judged, MageKey key) const;
     Course course_of(const Judged& judged, std::span<const TimedKey> planned) const;
 
+    // First: the computer asks it at every look.
+    std::int64_t next_key_ns_ = 0;
     Side side_;
     LevelTraits traits_;
     std::int64_t pass_ns_;
@@ -55,7 +57,6 @@ private:
     std::int64_t safe_columns_;  // far enough to see a spell come and step aside
     ChoiceRandom random_;
     std::vector<TimedKey> keys_;  // pressed since the records it last saw
-    std::int64_t next_key_ns_ = 0;
     std::int64_t last_cast_ns_ = -1;
     // When a spell last hit either mage: a duel where nothing hits for long
     // is closed in on whatever comes.

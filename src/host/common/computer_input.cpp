@@ -52,14 +52,9 @@ PendingInput mouse_input(int buttons) {
     return input;
 }
 
-}  // namespace
-
-std::uint64_t seed_from_wall_clock() {
-    return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-}
-
-Sight sight_of(const Machine& machine) {
-    Sight sight;
+// The host's look at the game for the computer, written straight into its
+// copy: the duel's records and what the screen shows.
+void copy_sight(const Machine& machine, Sight& sight) {
     const ScreenMode mode = machine.display.mode;
     if (mode == ScreenMode::Graphics320x200 && sprites_loaded())
         sight.screen = Screen::Duel;
@@ -68,8 +63,15 @@ Sight sight_of(const Machine& machine) {
         sight.screen = Screen::PlayAgain;
     else if (machine.mouse.pointer_shown())
         sight.screen = Screen::Menu;  // only the menu shows the pointer
+    else
+        sight.screen = Screen::Other;
     sight.records = {kaldren, bryx, spell_passes, regen_passes};
-    return sight;
+}
+
+}  // namespace
+
+std::uint64_t seed_from_wall_clock() {
+    return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 }
 
 ComputerInput::ComputerInput(ComputerSeats seats, ComputerLevel level, std::uint64_t seed) {
@@ -91,8 +93,11 @@ void ComputerInput::look(const Machine& machine, std::vector<PendingInput>& inpu
     if (now < next_look_ns_) return;
     constexpr std::int64_t look_ns = Computer::look_interval_ms * 1'000'000;
     next_look_ns_ = (now / look_ns + 1) * look_ns;
+    Sight* sight = computer_->sight_to_fill(now);
+    if (sight == nullptr) return;
+    copy_sight(machine, *sight);
     presses_.clear();
-    computer_->step(machine.clock.now_ns(), sight_of(machine), presses_);
+    computer_->act(now, presses_);
     for (const ComputerPress& press : presses_) {
         switch (press.kind) {
             case ComputerPress::Kind::MageKey:

@@ -15,10 +15,6 @@ namespace vornlisk {
 // computer's choices differ from one game to the next.
 std::uint64_t seed_from_wall_clock();
 
-// The host's look at the game for the computer: copies of the duel's
-// records and what the screen shows.
-Sight sight_of(const Machine& machine);
-
 // The computer as a player at a host: it looks at the game and gives its
 // keys and clicks to the host, which delivers (and records) them as it does
 // a person's. It also stands between the person and the mages: in the duel
@@ -43,11 +39,12 @@ public:
 private:
     void look(const Machine& machine, std::vector<PendingInput>& inputs);
 
+    // First, where the host's call every millisecond finds them together.
+    std::int64_t next_look_ns_ = 0;
+    std::optional<PendingInput> release_;  // a click's button goes up a millisecond later
     ComputerSetup setup_;
     std::optional<Computer> computer_;
     std::vector<ComputerPress> presses_;
-    std::optional<PendingInput> release_;  // a click's button goes up a millisecond later
-    std::int64_t next_look_ns_ = 0;
 };
 
 }  // namespace vornlisk
