@@ -56,7 +56,11 @@ public:
     Sight* sight_to_fill(std::int64_t now_ns) {
         const std::int64_t now_ms = now_ns / ns_per_ms;
         if (now_ms % look_interval_ms != 0) return nullptr;
-        now_slot_ = slot_of(now_ms);
+        // One look after another takes the next slot; after a gap, its own.
+        if (now_ms == seen_[now_slot_].at_ms + look_interval_ms)
+            now_slot_ = now_slot_ + 1 == seen_.size() ? 0 : now_slot_ + 1;
+        else
+            now_slot_ = slot_of(now_ms);
         seen_[now_slot_].at_ms = now_ms;
         return &seen_[now_slot_].sight;
     }
