@@ -33,10 +33,14 @@ web_packages=(emscripten)
 # Its tests: Debian's Chromium, driven from Node.js by puppeteer-core
 # (tests/web/package.json, from npm).
 browser_test_packages=(chromium)
-# The Windows zip: Debian's cross compiler, its zlib, dpkg-parsechangelog for
-# the versions of the source packages the other libraries are built from,
-# and the Boost headers of the room server; Wine to test the zip.
-windows_packages=(mingw-w64 libz-mingw-w64-dev dpkg-dev libboost1.74-dev libssl-dev)
+# The Windows zip: Debian's cross compiler (of mingw-w64, only the 64-bit
+# C and C++ compilers of the POSIX thread model that the toolchain file
+# names, not the 32-bit ones: a fresh machine unpacks 0.8 GB less), its zlib,
+# dpkg-parsechangelog for the versions of the source packages the other
+# libraries are built from, and the Boost headers of the room server; Wine to
+# test the zip.
+windows_packages=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev
+    libboost1.74-dev libssl-dev)
 windows_test_packages=(wine wine64 ca-certificates) # ca-certificates: the bundle Wine builds its trusted roots from
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
