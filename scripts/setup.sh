@@ -107,11 +107,14 @@ build_native_tools() {
 }
 
 # The zip, cross-compiled; the glyph tables come from the native fontgen.
-# The libraries are built once and kept (scripts/windows_libraries.sh).
+# The libraries are built once and kept (scripts/windows_libraries.sh). The
+# zip's programs are stripped when linked, so they are compiled at -O2, as
+# the Linux build, without the debug information it would throw away.
 build_zip() {
     bash "$repo/scripts/windows_libraries.sh" "$build_windows/libraries"
     cmake -S "$repo" -B "$build_windows" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/windows_x64_toolchain.cmake" \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNLISK_TESTS=OFF -DVORNLISK_FONTGEN="$build/fontgen" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
+        -DVORNLISK_TESTS=OFF -DVORNLISK_FONTGEN="$build/fontgen" \
         -DVORNLISK_MAKE_ICON="$build/make_icon" \
         -DVORNLISK_WINDOWS_LIBRARIES="$build_windows/libraries"
     cmake --build "$build_windows" --target windows_zip -j "$(nproc)"
