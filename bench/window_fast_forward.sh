@@ -20,6 +20,7 @@ if [[ -z "${VORNLISK_FAST_FORWARD_DISPLAY:-}" ]]; then
 fi
 
 source "$(dirname "${BASH_SOURCE[0]}")/game_folder.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/host/window_image.sh"
 export SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$work/config"
 
 printf 'wait 30000\nshot menu.png\n' >"$work/menu.txt"
@@ -28,7 +29,7 @@ printf 'wait 30000\nshot menu.png\n' >"$work/menu.txt"
 now_ns() { date +%s%N; }
 window_id() { xdotool search --onlyvisible --name '^Vornlisk$' 2>/dev/null | head -1 || true; }
 shows_menu() {
-    import -window "$1" "$work/grab.png" 2>/dev/null || return 1
+    window_image "$1" "$work/grab.png" || return 1
     local difference
     difference="$(compare -metric RMSE -resize '640x350!' "$work/grab.png" "$work/menu.png" null: 2>&1 |
         sed -E 's/.*\((.*)\).*/\1/')"

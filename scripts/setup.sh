@@ -120,6 +120,19 @@ build_zip() {
     cmake --build "$build_windows" --target windows_zip -j "$(nproc)"
 }
 
+# bounded LIMIT PROGRAM ARGS...: a test that must end within LIMIT seconds.
+# Wine or a browser can wait for ever on something that never comes; a test
+# caught so fails with a line instead of holding the run until its end.
+bounded() {
+    local limit="$1" status=0
+    shift
+    timeout --kill-after=10 "$limit" "$@" || status=$?
+    if ((status == 124 || status == 137)); then
+        echo "setup.sh: $* did not end within $limit s" >&2
+    fi
+    return "$status"
+}
+
 (($# >= 1)) || usage
 command="$1"
 shift
@@ -156,7 +169,7 @@ web-test)
     (cd "$repo/tests/web" && npm ci --no-audit --no-fund --loglevel=error)
     # The tests play in real time and wait for the browser, not the
     # processor: they run side by side.
-    cd "$repo/tests/web" && node --test --test-concurrency=8 .
+    cd "$repo/tests/web" && bounded 1200 node --test --test-concurrency=8 .
     ;;
 windows)
     (($# == 0)) || usage
@@ -171,10 +184,11 @@ windows-test)
         "${windows_test_packages[@]}"
     build_native_tools
     build_zip
-    bash "$repo/tests/windows/windows_test.sh" "$build/bin/vornlisk" "$build_windows"/vornlisk-*-windows-x64/
-    bash "$repo/tests/windows/windows_wss_test.sh" "$build/bin/vornlisk" "$build/bin/vornlisk-server" \
+    bounded 900 bash "$repo/tests/windows/windows_test.sh" "$build/bin/vornlisk" "$build_windows"/vornlisk-*-windows-x64/
+    bounded 600 bash "$repo/tests/windows/windows_wss_test.sh" "$build/bin/vornlisk" "$build/bin/vornlisk-server" \
         "$build_windows"/vornlisk-*-windows-x64/
-    bash "$repo/tests/windows/windows_window_test.sh" "$build/bin/vornlisk" "$build_windows"/vornlisk-*-windows-x64/
+    bounded 600 bash "$repo/tests/windows/windows_window_test.sh" "$build/bin/vornlisk" \
+        "$build_windows"/vornlisk-*-windows-x64/
     ;;
 *)
     usage

@@ -8,6 +8,7 @@ for tool in Xvfb xdotool xwininfo import convert compare identify; do
         exit 77
     fi
 done
+source "$(dirname "${BASH_SOURCE[0]}")/window_image.sh"
 work="$(mktemp -d)"
 xvfb_pid=""
 game_pid=""
@@ -56,17 +57,27 @@ region() { convert "$1" -crop "$2x$3+$4+$5" +repage -colorspace gray -format '%[
 below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 
 window_id() { xdotool search --onlyvisible --name '^Vornlisk$' 2>/dev/null | head -1; }
-grab() { import -window "$(window_id)" "$1"; }
+# The game's window's picture, looked up anew each time; fails quietly when
+# there is no such window or its picture can't be read.
+try_grab() {
+    local id
+    id="$(window_id)"
+    [[ -n "$id" ]] && window_image "$id" "$1"
+}
+grab() { try_grab "$1" || fail "the window's picture could not be read (no window, or not shown)"; }
 # The window's picture brought back to the mode's size, to compare with a
 # shot; from the part picture_area (WxH+X+Y) of the window when it is set.
 picture_area=""
-grab_as_picture() {
-    grab "$work/grab.png"
+try_grab_as_picture() {
+    try_grab "$work/grab.png" || return 1
     if [[ -n "$picture_area" ]]; then
         convert "$work/grab.png" -crop "$picture_area" +repage -filter point -resize "$2!" "$1"
     else
         convert "$work/grab.png" -resize "$2!" "$1"
     fi
+}
+grab_as_picture() {
+    try_grab_as_picture "$@" || fail "the window's picture could not be read (no window, or not shown)"
 }
 # The game's message box. SDL names it in UTF-8 only, which xdotool's search
 # does not read; xwininfo lists it.
@@ -115,14 +126,18 @@ expect_exit() {
 }
 
 # Waits until the window's picture (at the size W x H) looks like reference
-# and has stopped changing.
+# and has stopped changing: at most 240 looks and 180 s.
 wait_for_picture() {
-    local reference="$1" size="$2" what="$3"
+    local reference="$1" size="$2" what="$3" deadline=$((SECONDS + 180))
     rm -f "$work/seen.png"
     for _ in $(seq 240); do
+        ((SECONDS < deadline)) || break
         [[ -f "$work/seen.png" ]] && mv "$work/seen.png" "$work/seen_before.png"
-        grab_as_picture "$work/seen.png" "$size"
-        if [[ -f "$work/seen_before.png" ]] && [[ "$(difference "$work/seen.png" "$work/seen_before.png")" == 0 ]] &&
+        # A look that read no picture (the window being replaced or mapped)
+        # is a look that saw nothing yet.
+        try_grab_as_picture "$work/seen.png" "$size" || rm -f "$work/seen_before.png"
+        if [[ -f "$work/seen.png" && -f "$work/seen_before.png" ]] &&
+            [[ "$(difference "$work/seen.png" "$work/seen_before.png")" == 0 ]] &&
             below "$(difference "$work/seen.png" "$reference")" 0.06; then
             return 0
         fi

@@ -25,6 +25,7 @@ for tool in Xvfb xdotool import; do
     fi
 done
 source "$(dirname "${BASH_SOURCE[0]}")/net_test_support.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../host/window_image.sh"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 export SDL_AUDIODRIVER=dummy
@@ -93,7 +94,7 @@ waiting_window() {
     window="$(window_of "$pid")"
     local lit=0
     for _ in $(seq 50); do
-        import -window "$window" "$folder/sign.png"
+        window_image "$window" "$folder/sign.png" || fail "the waiting window's picture could not be read"
         lit=$(convert "$folder/sign.png" -colorspace gray -format '%[fx:maxima]' info:)
         awk -v l="$lit" 'BEGIN { exit !(l > 0.5) }' && break
         sleep 0.1
@@ -179,10 +180,10 @@ echo "both mages moved on both screens"
 
 # Paused on the joiner: once the host's window shows the sign, it takes no
 # keys until the joiner goes on.
-import -window "$host_window" before_pause.png
+window_image "$host_window" before_pause.png || fail "the host's window's picture could not be read"
 keys "$joiner_window" Pause
 for _ in $(seq 100); do
-    import -window "$host_window" host_paused.png
+    window_image "$host_window" host_paused.png || fail "the host's window's picture could not be read"
     cmp -s before_pause.png host_paused.png || break
     sleep 0.1
 done
