@@ -56,7 +56,7 @@ difference() { compare -metric RMSE "$1" "$2" null: 2>&1 | sed -E 's/.*\((.*)\).
 region() { convert "$1" -crop "$2x$3+$4+$5" +repage -colorspace gray -format '%[fx:maxima] %[fx:mean]\n' info:; }
 below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 
-window_id() { xdotool search --onlyvisible --name '^Vornlisk$' 2>/dev/null | head -1; }
+window_id() { timeout 10 xdotool search --onlyvisible --name '^Vornlisk$' 2>/dev/null | head -1; }
 # The game's window's picture, looked up anew each time; fails quietly when
 # there is no such window or its picture can't be read.
 try_grab() {
