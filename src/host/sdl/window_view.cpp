@@ -1,8 +1,10 @@
 #include "host/sdl/window_view.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 
 #include "host/common/wall_pacer.h"
 #include "host/common/window_fit.h"
@@ -49,7 +51,36 @@ bool has_graphics_device() {
 #endif
 }
 
+// The window's own pixels hold 0x..RRGGBB, as the frame does.
+bool holds_frame_pixels(const SDL_Surface* surface) {
+    return surface != nullptr && (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                                  surface->format->format == SDL_PIXELFORMAT_ARGB8888);
+}
+
+// Picture rows a changed row within this many of another redraw together,
+// in one rectangle sent to the X server.
+constexpr int rows_drawn_together = 8;
+
 }  // namespace
+
+bool takes_crisp_step(int picture_width, int picture_height, const PictureLayout& layout) {
+    return layout.smooth && (picture_width * layout.prescale_x != layout.shown.w ||
+                             picture_height * layout.prescale_y != layout.shown.h);
+}
+
+void render_in_layout(SDL_Renderer* renderer, SDL_Texture* picture, SDL_Texture* enlarged,
+                      const PictureLayout& layout) {
+    SDL_Texture* shown = picture;
+    if (enlarged != nullptr && SDL_SetRenderTarget(renderer, enlarged) == 0) {
+        SDL_RenderCopy(renderer, picture, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer, nullptr);
+        shown = enlarged;
+    }
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    const SDL_Rect destination{layout.shown.x, layout.shown.y, layout.shown.w, layout.shown.h};
+    SDL_RenderCopy(renderer, shown, nullptr, &destination);
+}
 
 WindowView::~WindowView() {
     forget_textures();
@@ -75,9 +106,15 @@ std::string WindowView::open(const WindowSettings& settings) {
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (choose && (renderer_ == nullptr || renders_in_software_gl(renderer_))) {
         if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
         // The window's pixels go straight to the X server, not through
-        // OpenGL once more.
+        // OpenGL once more; the window draws them itself where it can.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (holds_frame_pixels(SDL_GetWindowSurface(window_))) {
+            draws_itself_ = true;
+            display_changed();
+            return {};
+        }
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -116,6 +153,7 @@ void WindowView::toggle_fullscreen() {
 }
 
 void WindowView::forget_textures() {
+    drawn_surface_ = nullptr;
     for (SDL_Texture** slot : {&picture_, &enlarged_}) {
         if (*slot != nullptr) SDL_DestroyTexture(*slot);
         *slot = nullptr;
@@ -136,36 +174,29 @@ SDL_Texture* WindowView::texture(SDL_Texture*& slot, int width, int height, int 
 
 PictureLayout WindowView::layout_for(int picture_width, int picture_height) const {
     int output_width = 0, output_height = 0;
-    SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
+    if (draws_itself_)
+        SDL_GetWindowSize(window_, &output_width, &output_height);
+    else
+        SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
     return layout_picture(output_width, output_height, picture_width, picture_height, integer_scaling_);
 }
 
 void WindowView::present(const ArgbFrame& frame) {
+    if (draws_itself_) {
+        draw_into_window(frame);
+        return;
+    }
     const PictureLayout layout = layout_for(frame.width, frame.height);
     SDL_Texture* picture =
         texture(picture_, frame.width, frame.height, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest);
     if (picture == nullptr) return;
     SDL_UpdateTexture(picture, nullptr, frame.pixels.data(),
                       frame.width * static_cast<int>(sizeof(std::uint32_t)));
-    // The crisp step; skipped when the whole factors already give the final
-    // size, or when the picture goes there crisply in one step.
-    SDL_Texture* shown = picture;
-    const int enlarged_width = frame.width * layout.prescale_x,
-              enlarged_height = frame.height * layout.prescale_y;
-    if (layout.smooth && (enlarged_width != layout.shown.w || enlarged_height != layout.shown.h) &&
-        SDL_RenderTargetSupported(renderer_)) {
-        SDL_Texture* enlarged = texture(enlarged_, enlarged_width, enlarged_height, SDL_TEXTUREACCESS_TARGET,
-                                        SDL_ScaleModeLinear);
-        if (enlarged != nullptr && SDL_SetRenderTarget(renderer_, enlarged) == 0) {
-            SDL_RenderCopy(renderer_, picture, nullptr, nullptr);
-            SDL_SetRenderTarget(renderer_, nullptr);
-            shown = enlarged;
-        }
-    }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    const SDL_Rect destination{layout.shown.x, layout.shown.y, layout.shown.w, layout.shown.h};
-    SDL_RenderCopy(renderer_, shown, nullptr, &destination);
+    SDL_Texture* enlarged = nullptr;
+    if (takes_crisp_step(frame.width, frame.height, layout) && SDL_RenderTargetSupported(renderer_))
+        enlarged = texture(enlarged_, frame.width * layout.prescale_x, frame.height * layout.prescale_y,
+                           SDL_TEXTUREACCESS_TARGET, SDL_ScaleModeLinear);
+    render_in_layout(renderer_, picture, enlarged, layout);
     const std::int64_t start = wall_clock_ns();
     SDL_RenderPresent(renderer_);
     const std::int64_t end = wall_clock_ns();
@@ -173,6 +204,59 @@ void WindowView::present(const ArgbFrame& frame) {
     // long vsync holds the game up; a lone one waits for a refresh at random.
     if (start - last_present_end_ns_ < 2 * refresh_ns_) measure_present(end - start);
     last_present_end_ns_ = end;
+}
+
+void WindowView::draw_into_window(const ArgbFrame& frame) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!holds_frame_pixels(surface)) return;
+    const PictureLayout layout =
+        layout_picture(surface->w, surface->h, frame.width, frame.height, integer_scaling_);
+    bool whole = surface != drawn_surface_ || surface->w != drawn_width_ || surface->h != drawn_height_ ||
+                 !enlarger_.fits(frame.width, frame.height, layout) ||
+                 drawn_picture_.size() != frame.pixels.size();
+    // The runs of picture rows that changed, [first, end) each.
+    std::vector<std::pair<int, int>> runs;
+    const auto width = static_cast<std::size_t>(frame.width);
+    const auto row_changed = [&](int row) {
+        const auto start = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(row) * width);
+        return !std::equal(frame.pixels.begin() + start, frame.pixels.begin() + start + frame.width,
+                           drawn_picture_.begin() + start);
+    };
+    for (int row = 0; !whole && row < frame.height; ++row) {
+        if (!row_changed(row)) continue;
+        if (!runs.empty() && row - runs.back().second < rows_drawn_together)
+            runs.back().second = row + 1;
+        else
+            runs.emplace_back(row, row + 1);
+    }
+    // Nothing changed: the window itself asks to be drawn (uncovered, shown).
+    if (runs.empty()) whole = true;
+    if (whole) {
+        if (!enlarger_.fits(frame.width, frame.height, layout))
+            enlarger_.set_layout(frame.width, frame.height, layout);
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        runs.assign(1, {0, frame.height});
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    const int pitch = surface->pitch / static_cast<int>(sizeof(std::uint32_t));
+    std::uint32_t* origin = static_cast<std::uint32_t*>(surface->pixels) +
+                            static_cast<std::ptrdiff_t>(layout.shown.y) * pitch + layout.shown.x;
+    std::vector<SDL_Rect> rectangles;
+    for (const auto& [first, end] : runs) {
+        const PictureEnlarger::RowSpan span = enlarger_.rows_reached(first, end);
+        enlarger_.draw_rows(frame, span.first, span.end, origin, pitch);
+        rectangles.push_back(
+            {layout.shown.x, layout.shown.y + span.first, layout.shown.w, span.end - span.first});
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (whole)
+        SDL_UpdateWindowSurface(window_);
+    else
+        SDL_UpdateWindowSurfaceRects(window_, rectangles.data(), static_cast<int>(rectangles.size()));
+    drawn_picture_ = frame.pixels;
+    drawn_surface_ = surface;
+    drawn_width_ = surface->w;
+    drawn_height_ = surface->h;
 }
 
 void WindowView::measure_present(std::int64_t present_ns) {
@@ -185,6 +269,7 @@ void WindowView::measure_present(std::int64_t present_ns) {
 }
 
 SDL_Point WindowView::to_output(int window_x, int window_y) const {
+    if (draws_itself_) return {window_x, window_y};
     int window_width = 0, window_height = 0, output_width = 0, output_height = 0;
     SDL_GetWindowSize(window_, &window_width, &window_height);
     SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);

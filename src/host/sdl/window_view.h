@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/common/argb_frame.h"
 #include "host/common/picture_layout.h"
+#include "host/sdl/picture_enlarger.h"
 
 namespace vornlisk {
 
@@ -16,10 +18,22 @@ struct WindowSettings {
     bool integer_scaling = false;
 };
 
+// The renderer's crisp step: a target texture of the picture's size times
+// the layout's whole factors, nearest neighbour; skipped when those factors
+// already give the shown size, or when the picture goes there crisply in
+// one step.
+bool takes_crisp_step(int picture_width, int picture_height, const PictureLayout& layout);
+// The picture texture drawn over black into the layout's area: through
+// enlarged (the crisp step's texture) when it is given, by one smooth step.
+void render_in_layout(SDL_Renderer* renderer, SDL_Texture* picture, SDL_Texture* enlarged,
+                      const PictureLayout& layout);
+
 // The window, its renderer and the textures that show the picture: the
 // frame goes into a streaming texture of the mode's size, is enlarged by
 // whole factors into a target texture (nearest neighbour) and from there
-// by one smooth step into the letterboxed area.
+// by one smooth step into the letterboxed area. Without a graphics card
+// the window draws the same picture into its own pixels instead (a
+// PictureEnlarger) and sends the X server only the rows that changed.
 class WindowView {
 public:
     WindowView() = default;
@@ -59,12 +73,20 @@ private:
     SDL_Point to_output(int window_x, int window_y) const;
     SDL_Texture* texture(SDL_Texture*& slot, int width, int height, int access, SDL_ScaleMode scale_mode);
     void measure_present(std::int64_t present_ns);
+    void draw_into_window(const ArgbFrame& frame);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* picture_ = nullptr;   // the mode's size, streaming
     SDL_Texture* enlarged_ = nullptr;  // whole multiples of it, render target
     bool integer_scaling_ = false;
+    // Drawing into the window's own pixels: what was drawn last, to find the
+    // rows that changed.
+    bool draws_itself_ = false;
+    PictureEnlarger enlarger_;
+    std::vector<std::uint32_t> drawn_picture_;
+    const SDL_Surface* drawn_surface_ = nullptr;
+    int drawn_width_ = 0, drawn_height_ = 0;
     int opened_scale_ = 0;
     static constexpr std::int64_t default_refresh_ns = 1'000'000'000 / 60;
     std::int64_t refresh_ns_ = default_refresh_ns;
