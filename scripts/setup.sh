@@ -146,7 +146,8 @@ test)
     (($# == 0)) || usage
     install_missing_packages "${play_packages[@]}" "${test_packages[@]}"
     build_all
-    ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+    # A test without a limit of its own fails after 10 minutes, not never.
+    ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$(nproc)"
     ;;
 web)
     (($# == 0)) || usage
