@@ -190,9 +190,26 @@ INSTANTIATE_TEST_SUITE_P(
                    "my.toml line 3: missing key-value separator `=`; every setting keeps its default\n"},
         BadSetting{"setting_given_twice", "[window]\nscale = 3\nscale = 4",
                    "my.toml line 3: value (\"scale\") already exists.; every setting keeps its default\n"},
-        BadSetting{
-            "binary_data", "[window]\nscale = \"\xff\xfe\x01\"",
-            "my.toml line 2: the next token is not a valid string; every setting keeps its default\n"}),
+        // Bytes that are not UTF-8, anywhere (toml11 itself read past its
+        // buffer on them in a literal string).
+        BadSetting{"binary_data", "[window]\nscale = \"\xff\xfe\x01\"",
+                   "my.toml line 2: bytes that are not UTF-8 text; every setting keeps its default\n"},
+        BadSetting{"latin_1_in_a_literal_key", "[window]\n'caf\xe9' = 1",
+                   "my.toml line 2: bytes that are not UTF-8 text; every setting keeps its default\n"},
+        BadSetting{"latin_1_in_a_literal_value", "[window]\nscale = 2\nname = 'caf\xe9'",
+                   "my.toml line 3: bytes that are not UTF-8 text; every setting keeps its default\n"},
+        BadSetting{"latin_1_in_a_multiline_literal", "[window]\nname = '''\none\ncaf\xe9'''",
+                   "my.toml line 4: bytes that are not UTF-8 text; every setting keeps its default\n"},
+        BadSetting{"latin_1_in_a_comment", "# caf\xe9\n[window]\nscale = 2",
+                   "my.toml line 1: bytes that are not UTF-8 text; every setting keeps its default\n"},
+        BadSetting{"overlong_slash", "[window]\nscale = 2 # \xc0\xaf",
+                   "my.toml line 2: bytes that are not UTF-8 text; every setting keeps its default\n"},
+        BadSetting{"surrogate", "# \xed\xa0\x80",
+                   "my.toml line 1: bytes that are not UTF-8 text; every setting keeps its default\n"},
+        BadSetting{"past_u_10ffff", "# \xf4\x90\x80\x80",
+                   "my.toml line 1: bytes that are not UTF-8 text; every setting keeps its default\n"},
+        BadSetting{"sequence_cut_short", "[window]\nscale = 2 # \xe2\x82",
+                   "my.toml line 2: bytes that are not UTF-8 text; every setting keeps its default\n"}),
     [](const ::testing::TestParamInfo<BadSetting>& param_info) {
         return std::string(param_info.param.name);
     });
@@ -293,6 +310,15 @@ TEST(WindowSettings, a_file_nested_deeper_than_settings_go_is_refused_whole) {
     const ReadSettings read = parse_settings(brackets, "brackets.toml");
     EXPECT_EQ(warnings_of(read).find("nested"), std::string::npos) << warnings_of(read);
     EXPECT_EQ(read.settings.scale, 2) << warnings_of(read);
+}
+
+TEST(WindowSettings, utf8_text_of_every_length_reads_in_comments_keys_and_strings) {
+    const std::string text =
+        "# caf\xc3\xa9, \xe2\x82\xac, \xf0\x9f\x98\x80 and \xf4\x8f\xbf\xbf\n[window]\nscale = 2\n"
+        "'cl\xc3\xa9' = 1\n";
+    const ReadSettings read = parse_settings(text, "utf8.toml");
+    EXPECT_EQ(warnings_of(read), "utf8.toml line 4: unknown setting \"cl\xc3\xa9\" in [window]\n");
+    EXPECT_EQ(read.settings.scale, 2);
 }
 
 TEST(WindowSettings, warnings_stop_at_ten_and_count_the_rest) {

@@ -331,6 +331,42 @@ int nesting_of(std::string_view text) {
     return deepest;
 }
 
+// Where a text first breaks UTF-8 (a byte that starts no sequence, a
+// sequence cut short, overlong, a surrogate or past U+10FFFF), if it does.
+std::optional<std::size_t> first_non_utf8(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        // The sequence's length and the range its second byte must lie in.
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return at;
+        }
+        if (text.size() - at < length) return at;
+        for (std::size_t i = 1; i < length; ++i) {
+            const auto next = static_cast<unsigned char>(text[at + i]);
+            if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return at;
+        }
+        at += length;
+    }
+    return std::nullopt;
+}
+
 struct Entry {
     std::string table, key;
     const toml::value* value;
@@ -407,6 +443,15 @@ ReadSettings parse_document(const std::string& text, const std::string& file_nam
 
 ReadSettings parse_settings(const std::string& text, const std::string& file_name) {
     ReadSettings read;
+    // A TOML file is UTF-8 throughout. toml11 refuses other bytes itself,
+    // except that inside a literal string ('...') its report of them reads
+    // past its buffer: such a file is refused here first.
+    if (const std::optional<std::size_t> at = first_non_utf8(text)) {
+        const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(*at), '\n') + 1;
+        read.warnings.push_back(file_name + " line " + std::to_string(line) +
+                                ": bytes that are not UTF-8 text; every setting keeps its default");
+        return read;
+    }
     if (nesting_of(text) > deepest_nesting) {
         read.warnings.push_back(file_name + ": nested deeper than " + std::to_string(deepest_nesting) +
                                 " levels; every setting keeps its default");
