@@ -321,6 +321,14 @@ TEST(WindowSettings, utf8_text_of_every_length_reads_in_comments_keys_and_string
     EXPECT_EQ(read.settings.scale, 2);
 }
 
+TEST(WindowSettings, control_characters_in_the_files_names_are_escaped_in_one_line_warnings) {
+    const ReadSettings read =
+        parse_settings("[\"sc\\ncode:0\"]\nx = 1\n[window]\n\"a\\tb\\u001b[2J\\u007f\" = 1\n", "ctl.toml");
+    EXPECT_EQ(warnings_of(read),
+              "ctl.toml line 1: unknown table [sc\\ncode:0]\n"
+              "ctl.toml line 4: unknown setting \"a\\tb\\x1B[2J\\x7F\" in [window]\n");
+}
+
 TEST(WindowSettings, warnings_stop_at_ten_and_count_the_rest) {
     std::string text;
     for (int i = 0; i < 25; ++i) text += "[unknown" + std::to_string(i) + "]\n";

@@ -367,6 +367,30 @@ std::optional<std::size_t> first_non_utf8(std::string_view text) {
     return std::nullopt;
 }
 
+// A warning quotes the file's own names (of tables, settings and keys),
+// which may hold any character: the control characters among them are
+// written as escapes, so that each warning stays one line of plain text.
+std::string with_controls_escaped(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            escaped += "\\n";
+        } else if (c == '\t') {
+            escaped += "\\t";
+        } else if (code < 0x20 || code == 0x7F) {
+            constexpr char digits[] = "0123456789ABCDEF";
+            escaped += "\\x";
+            escaped += digits[code >> 4];
+            escaped += digits[code & 0xF];
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
 struct Entry {
     std::string table, key;
     const toml::value* value;
@@ -458,6 +482,7 @@ ReadSettings parse_settings(const std::string& text, const std::string& file_nam
         return read;
     }
     read = parse_document(text, file_name);
+    for (std::string& warning : read.warnings) warning = with_controls_escaped(warning);
     if (read.warnings.size() > most_warnings) {
         const std::size_t more = read.warnings.size() - most_warnings;
         read.warnings.resize(most_warnings);
